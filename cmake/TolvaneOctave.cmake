@@ -1,0 +1,46 @@
+# GNU Octave module: mkoctfile compiles the gateway against Octave's own mex.h and links it with
+# the kernel, adding the markers that Octave checks when it loads a module.
+find_program(TOLVANE_MKOCTFILE mkoctfile)
+find_program(TOLVANE_OCTAVE_CLI octave-cli)
+if(NOT TOLVANE_MKOCTFILE OR NOT TOLVANE_OCTAVE_CLI)
+  message(STATUS "tolvane: mkoctfile or octave-cli not found; the Octave module is skipped "
+                 "(Debian: apt-get install octave liboctave-dev)")
+  return()
+endif()
+
+set(TOLVANE_OCTAVE_CXXFLAGS "-O2 -g -std=c++17 ${CMAKE_CXX_FLAGS}")
+foreach(flag IN LISTS TOLVANE_FP_FLAGS TOLVANE_WARN_FLAGS)
+  string(APPEND TOLVANE_OCTAVE_CXXFLAGS " ${flag}")
+endforeach()
+if(TOLVANE_WERROR)
+  string(APPEND TOLVANE_OCTAVE_CXXFLAGS " ${TOLVANE_WERROR_FLAG}")
+endif()
+
+# tolvane_octave_module(<dir> <api flag or "">): builds <dir>/tolvane.mex with the help file beside it.
+function(tolvane_octave_module dir api)
+  set(module ${dir}/tolvane.mex)
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(
+    OUTPUT ${module}
+    COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${TOLVANE_OCTAVE_CXXFLAGS}"
+            ${TOLVANE_MKOCTFILE} --mex ${api} -I${PROJECT_SOURCE_DIR}/src -o ${module}
+            ${PROJECT_SOURCE_DIR}/src/gateway.cpp $<TARGET_FILE:tolvane_kernel>
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/gateway.cpp tolvane_kernel
+    WORKING_DIRECTORY ${dir}
+    COMMENT "mkoctfile --mex ${api} -> ${module}"
+    VERBATIM)
+  set(${ARGV2} ${module} PARENT_SCOPE)
+endfunction()
+
+# Octave's default (separate complex) API, and the interleaved one MATLAB R2018a introduced:
+# the shared gateway source must build and behave the same in both.
+tolvane_octave_module(${PROJECT_BINARY_DIR} "" TOLVANE_MEX)
+tolvane_octave_module(${PROJECT_BINARY_DIR}/r2018a "-R2018a" TOLVANE_MEX_R2018A)
+add_custom_target(tolvane_octave ALL DEPENDS ${TOLVANE_MEX} ${TOLVANE_MEX_R2018A})
+
+# tolvane_octave_test(<name> <module dir> <test file>)
+function(tolvane_octave_test name dir file)
+  add_test(NAME ${name}
+    COMMAND ${TOLVANE_OCTAVE_CLI} --norc --no-history --no-window-system --eval
+            "addpath('${dir}'); ok = test('${file}', 'quiet', stdout); if ~ok, error('tolvane:testsFailed', 'tests failed'); end")
+endfunction()

@@ -1,0 +1,336 @@
+// Stand-in MEX host: the mx array functions and the error call behind host/include/mex.h.
+#include "mxhost.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+struct mxArray_tag {
+    mxClassID classId = mxDOUBLE_CLASS;
+    std::vector<std::size_t> dims;
+    bool complex = false;
+    bool sparse = false;
+    std::size_t elementSize = 0;
+    std::size_t count = 0;  // elements held: numel, or the nonzero capacity of a sparse array
+    void* real = nullptr;
+    void* imag = nullptr;
+};
+
+namespace {
+
+struct HostError {
+    std::string id;
+    std::string message;
+};
+
+std::set<mxArray*>& arrays()
+{
+    static std::set<mxArray*> all;
+    return all;
+}
+
+std::set<void*>& blocks()
+{
+    static std::set<void*> all;
+    return all;
+}
+
+// Arrays created inside the current call, released if the call fails.
+std::vector<mxArray*>* createdInCall = nullptr;
+
+[[noreturn]] void raise(std::string id, std::string message)
+{
+    throw HostError{std::move(id), std::move(message)};
+}
+
+std::size_t elementSizeOf(mxClassID c)
+{
+    switch (c) {
+    case mxDOUBLE_CLASS:
+    case mxINT64_CLASS:
+    case mxUINT64_CLASS:
+        return 8;
+    case mxSINGLE_CLASS:
+    case mxINT32_CLASS:
+    case mxUINT32_CLASS:
+        return 4;
+    case mxINT16_CLASS:
+    case mxUINT16_CLASS:
+    case mxCHAR_CLASS:
+        return 2;
+    case mxINT8_CLASS:
+    case mxUINT8_CLASS:
+    case mxLOGICAL_CLASS:
+        return 1;
+    case mxCELL_CLASS:
+    case mxSTRUCT_CLASS:
+        return sizeof(void*);
+    default:
+        return 0;
+    }
+}
+
+std::size_t product(const std::vector<std::size_t>& d)
+{
+    std::size_t n = 1;
+    for (std::size_t x : d)
+        n *= x;
+    return n;
+}
+
+void* allocate(std::size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    void* p = std::calloc(1, bytes);
+    if (p == nullptr)
+        raise("MATLAB:nomem", "out of memory");
+    return p;
+}
+
+const mxArray* checked(const mxArray* a)
+{
+    if (a == nullptr || arrays().count(const_cast<mxArray*>(a)) == 0)
+        raise("mxhost:badArray", "not an array of this host");
+    return a;
+}
+
+double elementAsDouble(const mxArray* a, std::size_t k)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(a->real) + k * a->elementSize;
+    switch (a->classId) {
+    case mxDOUBLE_CLASS: { double v; std::memcpy(&v, p, 8); return v; }
+    case mxSINGLE_CLASS: { float v; std::memcpy(&v, p, 4); return v; }
+    case mxINT8_CLASS: return *reinterpret_cast<const int8_t*>(p);
+    case mxUINT8_CLASS: return *p;
+    case mxLOGICAL_CLASS: return *p;
+    case mxINT16_CLASS: { int16_t v; std::memcpy(&v, p, 2); return v; }
+    case mxUINT16_CLASS:
+    case mxCHAR_CLASS: { uint16_t v; std::memcpy(&v, p, 2); return v; }
+    case mxINT32_CLASS: { int32_t v; std::memcpy(&v, p, 4); return v; }
+    case mxUINT32_CLASS: { uint32_t v; std::memcpy(&v, p, 4); return v; }
+    case mxINT64_CLASS: { int64_t v; std::memcpy(&v, p, 8); return static_cast<double>(v); }
+    case mxUINT64_CLASS: { uint64_t v; std::memcpy(&v, p, 8); return static_cast<double>(v); }
+    default: raise("mxhost:notNumeric", "mxGetScalar: not a numeric array");
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+size_t mxGetM(const mxArray* a)
+{
+    return checked(a)->dims[0];
+}
+
+size_t mxGetN(const mxArray* a)
+{
+    std::size_t n = 1;
+    for (std::size_t k = 1; k < checked(a)->dims.size(); ++k)
+        n *= a->dims[k];
+    return n;
+}
+
+size_t mxGetNumberOfElements(const mxArray* a)
+{
+    return product(checked(a)->dims);
+}
+
+double* mxGetPr(const mxArray* a)
+{
+    if (checked(a)->classId != mxDOUBLE_CLASS)
+        raise("mxhost:notDouble", "mxGetPr: not a double array");
+    return static_cast<double*>(a->real);
+}
+
+// Like Octave, an empty array has no scalar value to give.
+double mxGetScalar(const mxArray* a)
+{
+    if (checked(a)->count == 0 || product(a->dims) == 0)
+        raise("", "mxGetScalar: empty array");
+    return elementAsDouble(a, 0);
+}
+
+int mxIsDouble(const mxArray* a)
+{
+    return checked(a)->classId == mxDOUBLE_CLASS;
+}
+
+int mxIsNumeric(const mxArray* a)
+{
+    const mxClassID c = checked(a)->classId;
+    return c == mxDOUBLE_CLASS || c == mxSINGLE_CLASS || (c >= mxINT8_CLASS && c <= mxUINT64_CLASS);
+}
+
+int mxIsComplex(const mxArray* a)
+{
+    return checked(a)->complex;
+}
+
+int mxIsSparse(const mxArray* a)
+{
+    return checked(a)->sparse;
+}
+
+void* mxCalloc(size_t count, size_t size)
+{
+    if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size)
+        raise("MATLAB:nomem", "mxCalloc: out of memory");
+    // Never null, even for zero bytes, as a real host hands out a valid block.
+    void* p = std::calloc(count == 0 || size == 0 ? 1 : count, size == 0 ? 1 : size);
+    if (p == nullptr)
+        raise("MATLAB:nomem", "mxCalloc: out of memory");
+    blocks().insert(p);
+    return p;
+}
+
+mxArray* mxCreateDoubleMatrix(size_t rows, size_t columns, mxComplexity complexity)
+{
+    mxArray* a = mxhost::makeArray(mxDOUBLE_CLASS, {rows, columns}, complexity == mxCOMPLEX);
+    if (createdInCall != nullptr)
+        createdInCall->push_back(a);
+    return a;
+}
+
+void mexErrMsgIdAndTxt(const char* id, const char* format, ...)
+{
+    char text[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    raise(id != nullptr ? id : "", text);
+}
+
+}  // extern "C"
+
+namespace mxhost {
+
+mxArray* makeArray(mxClassID classId, const std::vector<std::size_t>& dimsIn, bool complex,
+                   bool sparse)
+{
+    std::vector<std::size_t> d = dimsIn;
+    while (d.size() < 2)
+        d.push_back(d.empty() ? 0 : 1);
+    auto* a = new mxArray;
+    a->classId = classId;
+    a->dims = d;
+    a->complex = complex;
+    a->sparse = sparse;
+    a->elementSize = elementSizeOf(classId);
+    a->count = product(d);
+    const std::size_t bytes = a->count * a->elementSize;
+    a->real = allocate(bytes);
+    a->imag = complex ? allocate(bytes) : nullptr;
+    arrays().insert(a);
+    return a;
+}
+
+mxArray* makeDouble(std::size_t rows, std::size_t columns, const std::vector<double>& values,
+                    const std::vector<double>& imag)
+{
+    mxArray* a = makeArray(mxDOUBLE_CLASS, {rows, columns}, !imag.empty());
+    if (values.size() != a->count || (!imag.empty() && imag.size() != a->count))
+        throw std::invalid_argument("makeDouble: values do not match the size");
+    if (a->count != 0) {
+        std::memcpy(a->real, values.data(), a->count * sizeof(double));
+        if (a->imag != nullptr)
+            std::memcpy(a->imag, imag.data(), a->count * sizeof(double));
+    }
+    return a;
+}
+
+void destroy(mxArray* a)
+{
+    if (a == nullptr || arrays().erase(a) == 0)
+        return;
+    std::free(a->real);
+    std::free(a->imag);
+    delete a;
+}
+
+void destroyAll()
+{
+    while (!arrays().empty())
+        destroy(*arrays().begin());
+}
+
+std::size_t liveArrays()
+{
+    return arrays().size();
+}
+
+std::vector<unsigned char> bytes(const mxArray* a)
+{
+    checked(a);
+    const std::size_t n = a->count * a->elementSize;
+    std::vector<unsigned char> out(n * (a->imag != nullptr ? 2 : 1));
+    if (n != 0) {
+        std::memcpy(out.data(), a->real, n);
+        if (a->imag != nullptr)
+            std::memcpy(out.data() + n, a->imag, n);
+    }
+    return out;
+}
+
+std::vector<double> doubles(const mxArray* a)
+{
+    const double* p = mxGetPr(a);
+    return std::vector<double>(p, p + a->count);
+}
+
+std::vector<std::size_t> dims(const mxArray* a)
+{
+    return checked(a)->dims;
+}
+
+mxClassID classOf(const mxArray* a)
+{
+    return checked(a)->classId;
+}
+
+void* data(mxArray* a)
+{
+    return const_cast<mxArray*>(checked(a))->real;
+}
+
+std::size_t liveBlocks()
+{
+    return blocks().size();
+}
+
+Outcome call(Gateway gateway, int outputCount, const std::vector<const mxArray*>& inputs)
+{
+    Outcome outcome;
+    // A real host always passes at least one output slot.
+    std::vector<mxArray*> slots(outputCount < 1 ? 1 : static_cast<std::size_t>(outputCount),
+                                nullptr);
+    std::vector<const mxArray*> in(inputs);
+    std::vector<mxArray*> created;
+    createdInCall = &created;
+    try {
+        gateway(outputCount, slots.data(), static_cast<int>(in.size()), in.data());
+        outcome.ok = true;
+        outcome.outputs = slots;
+    } catch (const HostError& e) {
+        outcome.id = e.id;
+        outcome.message = e.message;
+        for (mxArray* a : created)
+            destroy(a);
+    }
+    createdInCall = nullptr;
+    for (void* p : blocks())
+        std::free(p);
+    blocks().clear();
+    return outcome;
+}
+
+}  // namespace mxhost

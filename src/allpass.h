@@ -1,0 +1,21 @@
+// All-pass cascade kernel: plain functions over raw double buffers, no host.
+#ifndef TOLVANE_ALLPASS_H
+#define TOLVANE_ALLPASS_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Runs samples[0..count) through `order` sections y(n) = lambda*y(n-1) + u(n-1) - lambda*u(n),
+// updating state[0..order] in place (state[k] = last value at tap k, tap 0 the input).
+// Pre: state holds order+1 doubles, samples holds count doubles, the two do not overlap.
+// count <= 0 leaves state as it is; order < 0 writes nothing.
+void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
+                    double* state);
+
+// allpassCascade over a count that may exceed int32_t, fed in consecutive pieces of at most
+// maxPiece samples with the state carried between them (exact: the state is the whole cascade).
+// Pre: as allpassCascade, maxPiece >= 1.
+void allpassCascadeSplit(const double* samples, int32_t order, double lambda, std::size_t count,
+                         double* state, int32_t maxPiece);
+
+#endif

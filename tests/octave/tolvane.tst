@@ -1,0 +1,154 @@
+## Tests of tolvane in GNU Octave, run with: test tolvane.tst (module directory on the path).
+
+%!function s = ref_cascade (x, order, lambda, s)
+%!  ## The cascade written out in m-code: one rounding per operation, section by section.
+%!  for i = 1:numel (x)
+%!    a = x(i);
+%!    for j = 1:order
+%!      t = (lambda * s(j+1) + s(j)) - lambda * a;
+%!      s(j) = a;
+%!      a = t;
+%!    endfor
+%!    s(order+1) = a;
+%!  endfor
+%!endfunction
+
+%!function assert_bits (got, want, label)
+%!  ## Equal size and bits; any NaN matches any NaN.
+%!  if (! isequal (size (got), size (want)) || ! isa (got, "double"))
+%!    error ("%s: got %s %s, want %s double", label, mat2str (size (got)), class (got), mat2str (size (want)));
+%!  endif
+%!  same = typecast (got(:), "uint64") == typecast (want(:), "uint64") | (isnan (got(:)) & isnan (want(:)));
+%!  k = find (! same, 1);
+%!  if (! isempty (k))
+%!    error ("%s: element %d: got %.17g (%s), want %.17g (%s)", label, k, got(k), num2hex (got(k)), want(k), num2hex (want(k)));
+%!  endif
+%!endfunction
+
+## Worked cases
+%!test
+%! assert_bits (tolvane (1, 3, 0.5), [1 -0.5 0.25 -0.125], "impulse");
+%! assert_bits (tolvane ([1 2], 3, 0, [10 20 30 40]), [2 1 10 20], "delay line");
+%! assert_bits (tolvane ([1 2 3], 0, 0.5, 9), 3, "order 0");
+%! assert_bits (tolvane ([], 3, 0.5, [1 -2 3 -4]), [1 -2 3 -4], "no samples");
+
+## Against the m-code cascade, bit for bit, with the state carried across blocks
+%!test
+%! rand ("seed", 42); randn ("seed", 42);
+%! for order = [0 1 2 3 7 16 33]
+%!   for lambda = [0 0.5 -0.75 0.999 1 -1 1.5 rand()]
+%!     x = randn (1, 1 + floor (150 * rand ()));
+%!     s0 = 10 * randn (1, order + 1);
+%!     want = ref_cascade (x, order, lambda, s0);
+%!     label = sprintf ("order %d lambda %.17g length %d", order, lambda, numel (x));
+%!     assert_bits (tolvane (x, order, lambda, s0), want, label);
+%!     cut = floor (numel (x) / 3);
+%!     s = tolvane (x(1:cut), order, lambda, s0);
+%!     assert_bits (tolvane (x(cut+1:end), order, lambda, s), want, ["blocks, " label]);
+%!   endfor
+%! endfor
+
+## The arguments as they are read
+%!test
+%! x = [0.5 -1.25 2 0.75 -0.125 3.5 -2];
+%! s0 = [0.25 -0.5 1 2];
+%! want = ref_cascade (x, 3, -0.4, s0);
+%! assert_bits (tolvane (x, 3, -0.4, s0), want, "row");
+%! assert_bits (tolvane (x.', 3, -0.4, s0), want, "column signal");
+%! assert_bits (tolvane (x, 3, -0.4, [s0 NaN 99].'), want, "longer column state");
+%! assert_bits (tolvane (x, int32 (3), -0.4, s0), want, "int32 order");
+%! assert_bits (tolvane (x, 3, -0.4, reshape ([s0 5 6], 2, 3)), want, "matrix state");
+%! assert_bits (tolvane (x, 0, 0.3), zeros (1, 1) + x(end), "order 0");
+%! assert_bits (tolvane (x, 3, -0.4), ref_cascade (x, 3, -0.4, zeros (1, 4)), "three inputs");
+%! assert_bits (tolvane (x, 3, -0.4, zeros (1, 4)), tolvane (x, 3, -0.4), "zeros given");
+%! m = [1 2 3 4; NaN(2, 4)];
+%! assert_bits (tolvane (reshape (m, 3, 4), 2, 0.5), ref_cascade ([1 NaN NaN 2], 2, 0.5, [0 0 0]), "3 x 4");
+%! assert_bits (tolvane (x, 2.9, 0.3), ref_cascade (x, 2, 0.3, [0 0 0]), "order 2.9");
+%! assert_bits (tolvane (x, -0.5, 0.3), -2, "order -0.5");
+%! assert_bits (tolvane ([], -0.5, 0.3, 7), 7, "order -0.5, no samples");
+%! assert_bits (tolvane (x, -1, 0.3), zeros (1, 0), "order -1");
+%! assert_bits (tolvane ([], 3, 0.5), zeros (1, 4), "empty signal");
+%! assert_bits (tolvane (zeros (0, 5), 3, 0.5, s0), s0, "0 x 5 signal");
+%! assert_bits (tolvane (zeros (5, 0), 3, 0.5, s0), s0, "5 x 0 signal");
+%! assert_bits (tolvane ([1 2], 1, NaN), ref_cascade ([1 2], 1, NaN, [0 0]), "NaN lambda");
+%! assert_bits (tolvane ([1 2], 2, -Inf), ref_cascade ([1 2], 2, -Inf, [0 0 0]), "-Inf lambda");
+
+%!test
+%! ## The result is stored even when no output is asked for.
+%! tolvane ([1 2 3], 2, 0.5);
+%! assert_bits (ans, ref_cascade ([1 2 3], 2, 0.5, [0 0 0]), "ans");
+
+%!test
+%! ## A sample reaches element 1 of the state bit for bit, NaN payload and all.
+%! for h = {"7ff8000000001234", "fff80000000abcde", "8000000000000000", "0000000000000001"}
+%!   v = hex2num (h{1});
+%!   s = tolvane ([1 v], 4, 0.25);
+%!   assert (num2hex (s(1)), h{1});
+%! endfor
+
+%!test
+%! ## Products and sums rounded one at a time: a build that fused them would differ here.
+%! rand ("seed", 7);
+%! lambda = 2 * rand (1, 400) - 1; s0 = 2 * rand (2, 400) - 1; a = 2 * rand (1, 400) - 1;
+%! for k = 1:400
+%!   assert_bits (tolvane (a(k), 1, lambda(k), s0(:, k)), ref_cascade (a(k), 1, lambda(k), s0(:, k).'), sprintf ("case %d", k));
+%! endfor
+
+%!test
+%! ## The caller's arrays are never written.
+%! x = [1 2 3]; s0 = [4 5 6];
+%! s = tolvane (x, 2, 0.5, s0);
+%! assert (x, [1 2 3]); assert (s0, [4 5 6]);
+
+## Bad calls raise an identified error and leave the module usable.
+%!test
+%! cases = {
+%!   "tolvane:notEnoughInputs",      {};
+%!   "tolvane:notEnoughInputs",      {1, 2};
+%!   "tolvane:tooManyInputs",        {1, 2, 0.5, [0 0 0], 1};
+%!   "tolvane:signalNotRealDouble",  {single(1), 2, 0.5};
+%!   "tolvane:signalNotRealDouble",  {int16(1), 2, 0.5};
+%!   "tolvane:signalNotRealDouble",  {true, 2, 0.5};
+%!   "tolvane:signalNotRealDouble",  {"abc", 2, 0.5};
+%!   "tolvane:signalNotRealDouble",  {[1 2i], 2, 0.5};
+%!   "tolvane:signalNotRealDouble",  {sparse([1 2]), 2, 0.5};
+%!   "tolvane:signalNotRealDouble",  {{1}, 2, 0.5};
+%!   "tolvane:signalNotRealDouble",  {struct("a", 1), 2, 0.5};
+%!   "tolvane:orderNotRealScalar",   {1, [], 0.5};
+%!   "tolvane:orderNotRealScalar",   {1, [1 2], 0.5};
+%!   "tolvane:orderNotRealScalar",   {1, "a", 0.5};
+%!   "tolvane:orderNotRealScalar",   {1, {2}, 0.5};
+%!   "tolvane:orderNotRealScalar",   {1, 2+1i, 0.5};
+%!   "tolvane:orderNotRealScalar",   {1, true, 0.5};
+%!   "tolvane:lambdaNotRealScalar",  {1, 2, []};
+%!   "tolvane:lambdaNotRealScalar",  {1, 2, [0.5 0.5]};
+%!   "tolvane:lambdaNotRealScalar",  {1, 2, 0.5i};
+%!   "tolvane:lambdaNotRealScalar",  {1, 2, "x"};
+%!   "tolvane:orderNotFinite",       {1, NaN, 0.5};
+%!   "tolvane:orderNotFinite",       {1, -Inf, 0.5};
+%!   "tolvane:orderOutOfRange",      {1, -2, 0.5};
+%!   "tolvane:orderOutOfRange",      {1, 2^31 - 1, 0.5};
+%!   "tolvane:orderOutOfRange",      {1, 1e300, 0.5};
+%!   "tolvane:orderOutOfRange",      {1, int64(-5), 0.5};
+%!   "tolvane:stateNotRealDouble",   {1, 2, 0.5, single([0 0 0])};
+%!   "tolvane:stateNotRealDouble",   {1, 2, 0.5, [0 0 1i]};
+%!   "tolvane:stateNotRealDouble",   {1, 2, 0.5, {0 0 0}};
+%!   "tolvane:stateTooShort",        {1, 2, 0.5, [0 0]};
+%!   "tolvane:stateTooShort",        {1, 0, 0.5, []};
+%! };
+%! for k = 1:rows (cases)
+%!   id = ""; msg = "";
+%!   try
+%!     tolvane (cases{k, 2}{:});
+%!   catch err
+%!     id = err.identifier; msg = err.message;
+%!   end_try_catch
+%!   if (! strcmp (id, cases{k, 1}))
+%!     error ("case %d: want %s, got '%s' (%s)", k, cases{k, 1}, id, msg);
+%!   endif
+%!   assert_bits (tolvane (1, 1, 0.5), [1 -0.5], sprintf ("valid call after case %d", k));
+%! endfor
+
+%!error <returns one output> [a, b] = tolvane (1, 2, 0.5)
+%!error id=tolvane:tooManyOutputs [a, b] = tolvane (1, 2, 0.5)
+%!error id=tolvane:stateTooShort tolvane ([1 2 3], 5, 0.5, tolvane ([1 2 3], 4, 0.5))
