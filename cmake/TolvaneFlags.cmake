@@ -16,3 +16,13 @@ function(tolvane_strict target)
     target_compile_options(${target} PRIVATE ${TOLVANE_WERROR_FLAG})
   endif()
 endfunction()
+
+# x86 gets an AVX2 path in one file of its own, built with AVX2 enabled there alone.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+  set(TOLVANE_X86 ON)
+  if(MSVC)
+    set(TOLVANE_AVX2_FLAGS /arch:AVX2)
+  else()
+    set(TOLVANE_AVX2_FLAGS -mavx2)
+  endif()
+endif()

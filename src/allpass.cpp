@@ -1,7 +1,15 @@
 #include "allpass.h"
+#include "allpass_paths.h"
 
-void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
-                    double* state)
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <intrin.h>
+#endif
+
+namespace {
+
+// The cascade as written: section after section for each sample. The yardstick every other
+// path matches bit for bit, and the fastest one where a wavefront's start-up does not pay.
+void plain(const double* samples, int32_t order, double lambda, int32_t count, double* state)
 {
     for (int32_t i = 0; i < count; ++i) {
         double a = samples[i];
@@ -14,6 +22,103 @@ void allpassCascade(const double* samples, int32_t order, double lambda, int32_t
         if (order >= 0)
             state[order] = a;
     }
+}
+
+bool cpuHasAvx2()
+{
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+    int r[4];
+    __cpuid(r, 0);
+    if (r[0] < 7)
+        return false;
+    __cpuid(r, 1);
+    const bool osSavesYmm = (r[2] & (1 << 27)) != 0 && (r[2] & (1 << 28)) != 0 &&
+                            (_xgetbv(0) & 6) == 6;
+    __cpuidex(r, 7, 0);
+    return osSavesYmm && (r[1] & (1 << 5)) != 0;
+#else
+    return false;
+#endif
+}
+
+AllpassPath detectBestPath()
+{
+    if (allpassHasAvx2 && cpuHasAvx2())
+        return AllpassPath::avx2;
+    if (allpassHasSse2)
+        return AllpassPath::sse2;
+    if (allpassHasNeon)
+        return AllpassPath::neon;
+    return AllpassPath::portable;
+}
+
+void run(AllpassPath path, const double* samples, int32_t order, double lambda, int32_t count,
+         double* state)
+{
+    if (order <= 0 || count <= 0)
+        return plain(samples, order, lambda, count, state);
+    switch (path) {
+    case AllpassPath::plain: return plain(samples, order, lambda, count, state);
+    case AllpassPath::portable: return allpassPortable(samples, order, lambda, count, state);
+    case AllpassPath::sse2: return allpassSse2(samples, order, lambda, count, state);
+    case AllpassPath::avx2: return allpassAvx2(samples, order, lambda, count, state);
+    case AllpassPath::neon: return allpassNeon(samples, order, lambda, count, state);
+    }
+}
+
+// A wavefront spends about order steps filling and draining its lanes; below this many
+// samples the plain loop is quicker.
+bool wavefrontPays(int32_t order, int32_t count)
+{
+    return count >= 2 * static_cast<int64_t>(order) + 16;
+}
+
+}  // namespace
+
+const char* allpassPathName(AllpassPath path)
+{
+    switch (path) {
+    case AllpassPath::plain: return "plain";
+    case AllpassPath::portable: return "portable";
+    case AllpassPath::sse2: return "sse2";
+    case AllpassPath::avx2: return "avx2";
+    case AllpassPath::neon: return "neon";
+    }
+    return "?";
+}
+
+bool allpassPathAvailable(AllpassPath path)
+{
+    switch (path) {
+    case AllpassPath::plain:
+    case AllpassPath::portable: return true;
+    case AllpassPath::sse2: return allpassHasSse2;
+    case AllpassPath::avx2: return allpassHasAvx2 && cpuHasAvx2();
+    case AllpassPath::neon: return allpassHasNeon;
+    }
+    return false;
+}
+
+AllpassPath allpassBestPath()
+{
+    static const AllpassPath best = detectBestPath();
+    return best;
+}
+
+void allpassCascadeOn(AllpassPath path, const double* samples, int32_t order, double lambda,
+                      int32_t count, double* state)
+{
+    run(path, samples, order, lambda, count, state);
+}
+
+void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
+                    double* state)
+{
+    run(wavefrontPays(order, count) ? allpassBestPath() : AllpassPath::plain, samples, order,
+        lambda, count, state);
 }
 
 void allpassCascadeSplit(const double* samples, int32_t order, double lambda, std::size_t count,

@@ -1,0 +1,49 @@
+// Wavefront path on AVX2, four sections a vector. Compiled with AVX2 enabled for this file
+// alone; it runs only where the dispatcher has seen the CPU support it.
+#include "allpass_paths.h"
+
+#if defined(__AVX2__)
+#include "wavefront.h"
+
+#include <immintrin.h>
+
+namespace {
+
+struct Avx2 {
+    using Vec = __m256d;
+    static constexpr int W = 4;
+    static Vec set1(double x) { return _mm256_set1_pd(x); }
+    static Vec add(Vec a, Vec b) { return _mm256_add_pd(a, b); }
+    static Vec sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }
+    static Vec mul(Vec a, Vec b) { return _mm256_mul_pd(a, b); }
+    static Vec load(const double* p) { return _mm256_load_pd(p); }
+    static void store(double* p, Vec v) { _mm256_store_pd(p, v); }
+    static Vec shiftIn(Vec v, double x)
+    {
+        const Vec rotated = _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));
+        return _mm256_blend_pd(rotated, _mm256_set1_pd(x), 1);
+    }
+    static Vec inRange(Vec d, Vec lo, Vec hi)
+    {
+        return _mm256_and_pd(_mm256_cmp_pd(lo, d, _CMP_LE_OQ), _mm256_cmp_pd(d, hi, _CMP_LT_OQ));
+    }
+    static Vec select(Vec mask, Vec a, Vec b) { return _mm256_blendv_pd(b, a, mask); }
+};
+
+}  // namespace
+
+const bool allpassHasAvx2 = true;
+
+void allpassAvx2(const double* samples, int32_t order, double lambda, int32_t count,
+                 double* state)
+{
+    Cascade<Avx2, 16>::run(samples, order, lambda, count, state);
+}
+
+#else
+
+const bool allpassHasAvx2 = false;
+
+void allpassAvx2(const double*, int32_t, double, int32_t, double*) {}
+
+#endif

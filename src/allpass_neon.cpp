@@ -1,0 +1,44 @@
+// Wavefront path on arm64 NEON, two sections a vector.
+#include "allpass_paths.h"
+
+#if defined(__aarch64__) || defined(_M_ARM64)
+#include "wavefront.h"
+
+#include <arm_neon.h>
+
+namespace {
+
+struct Neon {
+    using Vec = float64x2_t;
+    static constexpr int W = 2;
+    static Vec set1(double x) { return vdupq_n_f64(x); }
+    static Vec add(Vec a, Vec b) { return vaddq_f64(a, b); }
+    static Vec sub(Vec a, Vec b) { return vsubq_f64(a, b); }
+    static Vec mul(Vec a, Vec b) { return vmulq_f64(a, b); }
+    static Vec load(const double* p) { return vld1q_f64(p); }
+    static void store(double* p, Vec v) { vst1q_f64(p, v); }
+    static Vec shiftIn(Vec v, double x) { return vzip1q_f64(vdupq_n_f64(x), v); }
+    static uint64x2_t inRange(Vec d, Vec lo, Vec hi)
+    {
+        return vandq_u64(vcleq_f64(lo, d), vcltq_f64(d, hi));
+    }
+    static Vec select(uint64x2_t mask, Vec a, Vec b) { return vbslq_f64(mask, a, b); }
+};
+
+}  // namespace
+
+const bool allpassHasNeon = true;
+
+void allpassNeon(const double* samples, int32_t order, double lambda, int32_t count,
+                 double* state)
+{
+    Cascade<Neon, 16>::run(samples, order, lambda, count, state);
+}
+
+#else
+
+const bool allpassHasNeon = false;
+
+void allpassNeon(const double*, int32_t, double, int32_t, double*) {}
+
+#endif

@@ -1,0 +1,28 @@
+// Wavefront path in plain C++, one section a "lane": no SIMD, but every section of a step is
+// independent of the others, so any CPU overlaps them.
+#include "allpass_paths.h"
+#include "wavefront.h"
+
+namespace {
+
+struct Scalar {
+    using Vec = double;
+    static constexpr int W = 1;
+    static Vec set1(double x) { return x; }
+    static Vec add(Vec a, Vec b) { return a + b; }
+    static Vec sub(Vec a, Vec b) { return a - b; }
+    static Vec mul(Vec a, Vec b) { return a * b; }
+    static Vec load(const double* p) { return *p; }
+    static void store(double* p, Vec v) { *p = v; }
+    static Vec shiftIn(Vec, double x) { return x; }
+    static bool inRange(Vec d, Vec lo, Vec hi) { return lo <= d && d < hi; }
+    static Vec select(bool mask, Vec a, Vec b) { return mask ? a : b; }
+};
+
+}  // namespace
+
+void allpassPortable(const double* samples, int32_t order, double lambda, int32_t count,
+                     double* state)
+{
+    Cascade<Scalar, 16>::run(samples, order, lambda, count, state);
+}

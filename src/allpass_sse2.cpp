@@ -1,0 +1,47 @@
+// Wavefront path on SSE2, two sections a vector: the baseline of every x86-64 CPU.
+#include "allpass_paths.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include "wavefront.h"
+
+#include <emmintrin.h>
+
+namespace {
+
+struct Sse2 {
+    using Vec = __m128d;
+    static constexpr int W = 2;
+    static Vec set1(double x) { return _mm_set1_pd(x); }
+    static Vec add(Vec a, Vec b) { return _mm_add_pd(a, b); }
+    static Vec sub(Vec a, Vec b) { return _mm_sub_pd(a, b); }
+    static Vec mul(Vec a, Vec b) { return _mm_mul_pd(a, b); }
+    static Vec load(const double* p) { return _mm_load_pd(p); }
+    static void store(double* p, Vec v) { _mm_store_pd(p, v); }
+    static Vec shiftIn(Vec v, double x) { return _mm_unpacklo_pd(_mm_set_sd(x), v); }
+    static Vec inRange(Vec d, Vec lo, Vec hi)
+    {
+        return _mm_and_pd(_mm_cmple_pd(lo, d), _mm_cmplt_pd(d, hi));
+    }
+    static Vec select(Vec mask, Vec a, Vec b)
+    {
+        return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+    }
+};
+
+}  // namespace
+
+const bool allpassHasSse2 = true;
+
+void allpassSse2(const double* samples, int32_t order, double lambda, int32_t count,
+                 double* state)
+{
+    Cascade<Sse2, 16>::run(samples, order, lambda, count, state);
+}
+
+#else
+
+const bool allpassHasSse2 = false;
+
+void allpassSse2(const double*, int32_t, double, int32_t, double*) {}
+
+#endif
