@@ -18,6 +18,18 @@
 
 #include <cstdint>
 
+// The step must be inlined into its loop so that the lane vectors live in registers.
+#if defined(__GNUC__) || defined(__clang__)
+#define TOLVANE_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define TOLVANE_INLINE __forceinline
+#else
+#define TOLVANE_INLINE inline
+#endif
+
+// The lanes held in memory alias nothing else the step touches.
+#define TOLVANE_RESTRICT __restrict
+
 #if defined(__clang__)
 #define TOLVANE_UNROLL _Pragma("unroll")
 #elif defined(__GNUC__)
@@ -43,20 +55,23 @@ struct Wavefront {
                     double tap0, double* taps)
     {
         alignas(64) double buffer[LANES];
-        Vec cur[V], prev[V], prod[V];
         for (int k = 0; k < LANES; ++k)
             buffer[k] = 0.0;
         for (int k = 0; k < order; ++k)
             buffer[laneSlot(k)] = taps[k];
-        const Vec lam = Isa::set1(lambda);
+
+        // Each lane's values after the last two steps. Few lanes: both sets in registers.
+        // Many: both in memory, as the registers cannot hold them, and one step is then long
+        // enough to cover a store forwarded to a load.
+        alignas(64) Vec ring[2][V];
         TOLVANE_UNROLL
         for (int m = 0; m < V; ++m) {
-            cur[m] = Isa::load(buffer + m * W);
-            prev[m] = cur[m];
-            prod[m] = Isa::mul(lam, cur[m]);
+            ring[0][m] = Isa::load(buffer + m * W);
+            ring[1][m] = ring[0][m];
         }
-        // First-lane inputs of vector 0 one step back: tap 0 and the lane ends' start values.
-        Vec headPrev = Isa::shiftIn(cur[V - 1], tap0);
+        const Vec lam = Isa::set1(lambda);
+        // Vector 0's inputs one step back: tap 0, and in the other lanes the lane ends' starts.
+        Vec headPrev = Isa::shiftIn(ring[0][V - 1], tap0);
 
         // Per-lane offsets, for the masked steps at either end.
         Vec lo[V], hi[V];
@@ -68,65 +83,121 @@ struct Wavefront {
             hi[m] = Isa::add(lo[m], Isa::set1(static_cast<double>(count)));
         }
 
-        const int32_t last = order - 1;
-        const int32_t lastOffset = last + last / V;
-        const int lastLane = last / V;
-        const int lastVector = last % V;
-        const int64_t steps = static_cast<int64_t>(count) + lastOffset;
-        const int64_t steadyBegin = lastOffset;
-        const int64_t steadyEnd = count;
-
+        const Shape shape{count, order - 1 + (order - 1) / V, (order - 1) / V, (order - 1) % V};
+        const int64_t steps = static_cast<int64_t>(count) + shape.lastOffset;
+        const int64_t fillEnd = steps < shape.lastOffset ? steps : shape.lastOffset;
         int64_t d = 0;
-        for (; d < steps && d < steadyBegin; ++d)
-            step<true>(d, in, out, count, lam, cur, prev, prod, headPrev, lo, hi, lastOffset,
-                       lastLane, lastVector);
-        for (; d < steadyEnd; ++d)
-            step<false>(d, in, out, count, lam, cur, prev, prod, headPrev, lo, hi, lastOffset,
-                        lastLane, lastVector);
-        for (; d < steps; ++d)
-            step<true>(d, in, out, count, lam, cur, prev, prod, headPrev, lo, hi, lastOffset,
-                       lastLane, lastVector);
-
-        TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m)
-            Isa::store(buffer + m * W, cur[m]);
+        if constexpr (V <= REGISTER_VECTORS) {
+            Vec cur[V], prev[V];
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m) {
+                cur[m] = ring[0][m];
+                prev[m] = ring[0][m];
+            }
+            for (; d < fillEnd; ++d)
+                stepInRegisters<true>(d, in, out, shape, lam, cur, prev, headPrev, lo, hi);
+            for (; d < count; ++d)
+                stepInRegisters<false>(d, in, out, shape, lam, cur, prev, headPrev, lo, hi);
+            for (; d < steps; ++d)
+                stepInRegisters<true>(d, in, out, shape, lam, cur, prev, headPrev, lo, hi);
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m)
+                Isa::store(buffer + m * W, cur[m]);
+        } else {
+            for (; d < fillEnd; ++d)
+                stepInMemory<true>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
+                                   headPrev, lo, hi);
+            for (; d < count; ++d)
+                stepInMemory<false>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
+                                    headPrev, lo, hi);
+            for (; d < steps; ++d)
+                stepInMemory<true>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
+                                   headPrev, lo, hi);
+            for (int m = 0; m < V; ++m)
+                Isa::store(buffer + m * W, ring[(steps - 1) & 1][m]);
+        }
         for (int k = 0; k < order; ++k)
             taps[k] = buffer[laneSlot(k)];
     }
 
 private:
+    // Two sets of V vectors, a vector for lambda and a few temporaries fit 16 registers.
+    static constexpr int REGISTER_VECTORS = 6;
+
+    struct Shape {
+        int32_t count;
+        int32_t lastOffset;  // the last section's output for sample i comes at step i + lastOffset
+        int lastLane;
+        int lastVector;
+    };
+
     // Index in the stored vectors of section k: lane k / V of vector k % V.
     static int laneSlot(int k) { return (k % V) * W + k / V; }
 
-    template <bool Masked>
-    static inline void step(int64_t d, const double* in, double* out, int32_t count, Vec lam,
-                            Vec (&cur)[V], Vec (&prev)[V], Vec (&prod)[V], Vec& headPrev,
-                            const Vec (&lo)[V], const Vec (&hi)[V], int32_t lastOffset,
-                            int lastLane, int lastVector)
+    static TOLVANE_INLINE Vec headAt(int64_t d, const double* in, const Shape shape, Vec lastTwoBack)
     {
-        // Vector 0 reads the sample and, in its other lanes, the lane ends two steps back.
-        const Vec head = Isa::shiftIn(prev[V - 1], d < count ? in[d] : 0.0);
-        const Vec headProd = Isa::mul(lam, head);
-        Vec next[V];
-        TOLVANE_UNROLL
-        for (int m = V - 1; m >= 0; --m) {
-            const Vec upPrev = m == 0 ? headPrev : prev[m - 1];
-            const Vec upProd = m == 0 ? headProd : prod[m - 1];
-            next[m] = Isa::sub(Isa::add(prod[m], upPrev), upProd);
+        return Isa::shiftIn(lastTwoBack, d < shape.count ? in[d] : 0.0);
+    }
+
+    static TOLVANE_INLINE void emit(int64_t d, double* out, const Shape shape, Vec lastVector)
+    {
+        if (out != nullptr && d >= shape.lastOffset && d - shape.lastOffset < shape.count) {
+            alignas(64) double lane[W];
+            Isa::store(lane, lastVector);
+            out[d - shape.lastOffset] = lane[shape.lastLane];
         }
+    }
+
+    // One step with every lane in registers: cur holds the values after step d - 1 and prev
+    // those after d - 2; on return, after d and d - 1.
+    template <bool Masked>
+    static TOLVANE_INLINE void stepInRegisters(int64_t d, const double* in, double* out,
+                                               const Shape shape, Vec lam, Vec (&cur)[V],
+                                               Vec (&prev)[V], Vec& headPrev, const Vec (&lo)[V],
+                                               const Vec (&hi)[V])
+    {
+        const Vec head = headAt(d, in, shape, prev[V - 1]);
+        Vec prod[V + 1];
+        prod[0] = Isa::mul(lam, head);
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m)
+            prod[m + 1] = Isa::mul(lam, cur[m]);
         const Vec dv = Isa::set1(static_cast<double>(d));
         TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m) {
+        for (int m = V - 1; m >= 0; --m) {
+            // ((lambda * own previous output) + previous input) - lambda * input, as written.
+            const Vec upPrev = m == 0 ? headPrev : prev[m - 1];
+            const Vec next = Isa::sub(Isa::add(prod[m + 1], upPrev), prod[m]);
             prev[m] = cur[m];
-            cur[m] = Masked ? Isa::select(Isa::inRange(dv, lo[m], hi[m]), next[m], cur[m]) : next[m];
-            prod[m] = Isa::mul(lam, cur[m]);
+            cur[m] = Masked ? Isa::select(Isa::inRange(dv, lo[m], hi[m]), next, cur[m]) : next;
         }
         headPrev = head;
-        if (out != nullptr && d >= lastOffset && d - lastOffset < count) {
-            alignas(64) double lane[W];
-            Isa::store(lane, cur[lastVector]);
-            out[d - lastOffset] = lane[lastLane];
+        emit(d, out, shape, cur[shape.lastVector]);
+    }
+
+    // The same step with the lanes in memory: now holds the values after step d - 1; older
+    // those after d - 2, overwritten with those after d. Vectors go from last to first so that
+    // each is overwritten only after the next vector has read it.
+    template <bool Masked>
+    static TOLVANE_INLINE void stepInMemory(int64_t d, const double* in, double* out,
+                                            const Shape shape, Vec lam,
+                                            const Vec* TOLVANE_RESTRICT now,
+                                            Vec* TOLVANE_RESTRICT older, Vec& headPrev, const Vec (&lo)[V],
+                                            const Vec (&hi)[V])
+    {
+        const Vec head = headAt(d, in, shape, older[V - 1]);
+        const Vec dv = Isa::set1(static_cast<double>(d));
+        Vec prodOwn = Isa::mul(lam, now[V - 1]);
+        for (int m = V - 1; m >= 0; --m) {
+            const Vec up = m == 0 ? head : now[m - 1];
+            const Vec upPrev = m == 0 ? headPrev : older[m - 1];
+            const Vec prodUp = Isa::mul(lam, up);
+            const Vec next = Isa::sub(Isa::add(prodOwn, upPrev), prodUp);
+            older[m] = Masked ? Isa::select(Isa::inRange(dv, lo[m], hi[m]), next, now[m]) : next;
+            prodOwn = prodUp;
         }
+        headPrev = head;
+        emit(d, out, shape, older[shape.lastVector]);
     }
 };
 

@@ -1,0 +1,140 @@
+// Kernel speed: every path against the plain loop and against the latency floor, measured in
+// the same run. Prints Google Benchmark's lines, then a table of ns per sample and ratios.
+// Usage: kernel_bench [--quick] [Google Benchmark flags]
+#include "allpass.h"
+#include "allpass_paths.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double LAMBDA = 0.7;
+
+std::vector<double> signal(std::size_t n)
+{
+    std::mt19937_64 rng(1);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<double> x(n);
+    for (double& v : x)
+        v = normal(rng);
+    return x;
+}
+
+// The chain no schedule shortens: per sample one multiply, one add and one subtract, each
+// waiting for the one before, with the other operands loaded off the chain.
+void floorChain(benchmark::State& st, int32_t count)
+{
+    const std::vector<double> x = signal(static_cast<std::size_t>(count) + 1);
+    double y = 0.0;
+    for (auto _ : st) {
+        for (int32_t i = 0; i < count; ++i)
+            y = ((LAMBDA * y) + x[static_cast<std::size_t>(i)]) - x[static_cast<std::size_t>(i) + 1];
+        benchmark::DoNotOptimize(y);
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
+// path == nullptr: allpassCascade as dispatched.
+void cascade(benchmark::State& st, const AllpassPath* path, int32_t order, int32_t count)
+{
+    const std::vector<double> x = signal(static_cast<std::size_t>(count));
+    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
+    for (auto _ : st) {
+        if (path != nullptr)
+            allpassCascadeOn(*path, x.data(), order, LAMBDA, count, state.data());
+        else
+            allpassCascade(x.data(), order, LAMBDA, count, state.data());
+        benchmark::DoNotOptimize(state.data());
+        benchmark::ClobberMemory();
+        // Keep the state bounded and free of subnormals whatever the run length.
+        for (double& s : state)
+            s *= 0.5;
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
+// name -> ns per sample, from the runs as they are reported.
+struct Collector : benchmark::ConsoleReporter {
+    std::map<std::string, double> nsPerSample;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            const auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end() && it->second.value > 0)
+                nsPerSample[r.benchmark_name()] = 1e9 / it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::string key(const char* what, int order, int count)
+{
+    return std::string(what) + "/" + std::to_string(order) + "/" + std::to_string(count);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool quick = false;
+    std::vector<char*> args;
+    for (int k = 0; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--quick") == 0)
+            quick = true;
+        else
+            args.push_back(argv[k]);
+    }
+    const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 128};
+    const std::vector<int> counts = quick ? std::vector<int>{1, 64, 65536}
+                                          : std::vector<int>{1, 16, 64, 256, 4096, 1 << 20};
+    std::vector<AllpassPath> paths;
+    for (AllpassPath p : {AllpassPath::plain, AllpassPath::portable, AllpassPath::sse2,
+                          AllpassPath::avx2, AllpassPath::neon})
+        if (allpassPathAvailable(p))
+            paths.push_back(p);
+    static std::vector<AllpassPath> keep;
+    keep = paths;
+
+    for (int count : counts) {
+        benchmark::RegisterBenchmark(key("floor", 0, count).c_str(), floorChain, count);
+        for (int order : orders) {
+            benchmark::RegisterBenchmark(key("allpassCascade", order, count).c_str(), cascade,
+                                         nullptr, order, count);
+            for (const AllpassPath& p : keep)
+                benchmark::RegisterBenchmark(key(allpassPathName(p), order, count).c_str(),
+                                             cascade, &p, order, count);
+        }
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    std::printf("\nns per sample (lambda %.2f); best vector path here: %s\n", LAMBDA,
+                allpassPathName(allpassBestPath()));
+    std::printf("%7s %6s %9s %9s", "count", "order", "floor", "plain");
+    for (const AllpassPath& p : keep)
+        if (p != AllpassPath::plain)
+            std::printf(" %9s", allpassPathName(p));
+    std::printf(" %9s %12s %12s\n", "dispatch", "disp/floor", "plain/disp");
+    for (int count : counts)
+        for (int order : orders) {
+            auto& ns = collector.nsPerSample;
+            const double fl = ns[key("floor", 0, count)];
+            const double pl = ns[key("plain", order, count)];
+            const double di = ns[key("allpassCascade", order, count)];
+            std::printf("%7d %6d %9.3f %9.3f", count, order, fl, pl);
+            for (const AllpassPath& p : keep)
+                if (p != AllpassPath::plain)
+                    std::printf(" %9.3f", ns[key(allpassPathName(p), order, count)]);
+            std::printf(" %9.3f %12.2f %12.2f\n", di, fl > 0 ? di / fl : 0.0, di > 0 ? pl / di : 0.0);
+        }
+    return 0;
+}
