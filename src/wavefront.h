@@ -30,6 +30,14 @@
 // The lanes held in memory alias nothing else the step touches.
 #define TOLVANE_RESTRICT __restrict
 
+#if defined(__GNUC__) || defined(__clang__)
+#define TOLVANE_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define TOLVANE_NOINLINE __declspec(noinline)
+#else
+#define TOLVANE_NOINLINE
+#endif
+
 #if defined(__clang__)
 #define TOLVANE_UNROLL _Pragma("unroll")
 #elif defined(__GNUC__)
@@ -42,7 +50,7 @@ namespace {
 
 // Isa provides: type Vec, constant W, and set1, add, sub, mul, load, store, shiftIn (returns
 // {x, v[0], ..., v[W-2]}), inRange (lane mask: lo <= d < hi), select (mask ? a : b).
-template <class Isa, int V>
+template <class Isa, int V, bool Emit>
 struct Wavefront {
     using Vec = typename Isa::Vec;
     static constexpr int W = Isa::W;
@@ -50,7 +58,8 @@ struct Wavefront {
 
     // Runs in[0..count) through `order` sections (order <= W * V, count >= 1).
     // taps[0..order) holds taps 1..order and is updated; tap0 is the last input before in[0].
-    // out, when not null, receives the last section's output for every sample; it may be in.
+    // With Emit, out receives the last section's output for every sample (it may be in), and
+    // order is W * V, so that the last section sits in the last lane of the last vector.
     static void run(const double* in, double* out, int32_t count, int32_t order, double lambda,
                     double tap0, double* taps)
     {
@@ -60,91 +69,122 @@ struct Wavefront {
         for (int k = 0; k < order; ++k)
             buffer[laneSlot(k)] = taps[k];
 
-        // Each lane's values after the last two steps. Few lanes: both sets in registers.
-        // Many: both in memory, as the registers cannot hold them, and one step is then long
-        // enough to cover a store forwarded to a load.
-        alignas(64) Vec ring[2][V];
+        // Each lane's values after the last two steps, kept here between the phases.
+        alignas(64) Vec ring[3][V];
         TOLVANE_UNROLL
         for (int m = 0; m < V; ++m) {
             ring[0][m] = Isa::load(buffer + m * W);
             ring[1][m] = ring[0][m];
+            ring[2][m] = ring[0][m];
         }
-        const Vec lam = Isa::set1(lambda);
         // Vector 0's inputs one step back: tap 0, and in the other lanes the lane ends' starts.
         Vec headPrev = Isa::shiftIn(ring[0][V - 1], tap0);
 
-        // Per-lane offsets, for the masked steps at either end.
-        Vec lo[V], hi[V];
-        for (int m = 0; m < V; ++m) {
-            alignas(64) double o[W];
-            for (int l = 0; l < W; ++l)
-                o[l] = static_cast<double>(l * V + m + l);
-            lo[m] = Isa::load(o);
-            hi[m] = Isa::add(lo[m], Isa::set1(static_cast<double>(count)));
-        }
-
-        const Shape shape{count, order - 1 + (order - 1) / V, (order - 1) / V, (order - 1) % V};
+        // Filling the lanes, the steady state where every lane has a sample, and draining:
+        // each phase a function of its own, so that the steady loop's registers serve it alone.
+        const Shape shape{count, order - 1 + (order - 1) / V};
         const int64_t steps = static_cast<int64_t>(count) + shape.lastOffset;
         const int64_t fillEnd = steps < shape.lastOffset ? steps : shape.lastOffset;
-        int64_t d = 0;
-        if constexpr (V <= REGISTER_VECTORS) {
-            Vec cur[V], prev[V];
-            TOLVANE_UNROLL
-            for (int m = 0; m < V; ++m) {
-                cur[m] = ring[0][m];
-                prev[m] = ring[0][m];
-            }
-            for (; d < fillEnd; ++d)
-                stepInRegisters<true>(d, in, out, shape, lam, cur, prev, headPrev, lo, hi);
-            for (; d < count; ++d)
-                stepInRegisters<false>(d, in, out, shape, lam, cur, prev, headPrev, lo, hi);
-            for (; d < steps; ++d)
-                stepInRegisters<true>(d, in, out, shape, lam, cur, prev, headPrev, lo, hi);
-            TOLVANE_UNROLL
-            for (int m = 0; m < V; ++m)
-                Isa::store(buffer + m * W, cur[m]);
-        } else {
-            for (; d < fillEnd; ++d)
-                stepInMemory<true>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
-                                   headPrev, lo, hi);
-            for (; d < count; ++d)
-                stepInMemory<false>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
-                                    headPrev, lo, hi);
-            for (; d < steps; ++d)
-                stepInMemory<true>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
-                                   headPrev, lo, hi);
-            for (int m = 0; m < V; ++m)
-                Isa::store(buffer + m * W, ring[(steps - 1) & 1][m]);
-        }
+        const int64_t drainBegin = fillEnd > count ? fillEnd : count;
+        phase<true>(0, fillEnd, in, out, shape, lambda, ring, headPrev);
+        phase<false>(fillEnd, count, in, out, shape, lambda, ring, headPrev);
+        phase<true>(drainBegin, steps, in, out, shape, lambda, ring, headPrev);
+
+        const Vec* last = V <= HYBRID_VECTORS ? ring[0] : ring[(steps - 1) & 1];
+        for (int m = 0; m < V; ++m)
+            Isa::store(buffer + m * W, last[m]);
         for (int k = 0; k < order; ++k)
             taps[k] = buffer[laneSlot(k)];
     }
 
 private:
     // Two sets of V vectors, a vector for lambda and a few temporaries fit 16 registers.
-    static constexpr int REGISTER_VECTORS = 6;
+    static constexpr int REGISTER_VECTORS = 4;
+    // Up to this many, the values of step d - 1 stay in registers and only those of d - 2,
+    // which are off the chain, go through memory.
+    static constexpr int HYBRID_VECTORS = 8;
 
     struct Shape {
         int32_t count;
         int32_t lastOffset;  // the last section's output for sample i comes at step i + lastOffset
-        int lastLane;
-        int lastVector;
     };
 
     // Index in the stored vectors of section k: lane k / V of vector k % V.
     static int laneSlot(int k) { return (k % V) * W + k / V; }
+
+    // Steps d .. end - 1. Few lanes: the values of the last two steps in registers. More:
+    // the last step's in registers and the one before in memory, off the chain. Many: both
+    // in memory (a ring indexed by the step's parity), the registers being too few.
+    template <bool Masked>
+    static TOLVANE_NOINLINE void phase(int64_t d, int64_t end, const double* in, double* out,
+                                       const Shape shape, double lambda, Vec (&ring)[3][V],
+                                       Vec& headPrevStore)
+    {
+        if (d >= end)
+            return;
+        const Vec lam = Isa::set1(lambda);
+        Vec headPrev = headPrevStore;
+        // Where each lane has a sample: from its offset for count steps.
+        Vec lo[V], hi[V];
+        for (int m = 0; m < V; ++m) {
+            alignas(64) double o[W];
+            for (int l = 0; l < W; ++l)
+                o[l] = static_cast<double>(l * V + m + l);
+            lo[m] = Isa::load(o);
+            hi[m] = Isa::add(lo[m], Isa::set1(static_cast<double>(shape.count)));
+        }
+        if constexpr (V <= REGISTER_VECTORS) {
+            Vec cur[V], prev[V];
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m) {
+                cur[m] = ring[0][m];
+                prev[m] = ring[1][m];
+            }
+            for (; d < end; ++d)
+                stepInRegisters<Masked>(d, in, out, shape, lam, cur, prev, headPrev, lo, hi);
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m) {
+                ring[0][m] = cur[m];
+                ring[1][m] = prev[m];
+            }
+        } else if constexpr (V <= HYBRID_VECTORS) {
+            Vec cur[V];
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m)
+                cur[m] = ring[0][m];
+            // Two slots taken in turn, so that no compiler holds them in registers.
+            for (; d < end; ++d)
+                stepHybrid<Masked>(d, in, out, shape, lam, cur, ring[1 + (d & 1)],
+                                   ring[1 + ((d + 1) & 1)], headPrev, lo, hi);
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m)
+                ring[0][m] = cur[m];
+        } else {
+            // Two steps a pass, so that only every other step waits for memory.
+            for (; d + 2 <= end; d += 2)
+                stepPairInMemory<Masked>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
+                                         headPrev, lo, hi);
+            for (; d < end; ++d)
+                stepInMemory<Masked>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
+                                     headPrev, lo, hi);
+        }
+        headPrevStore = headPrev;
+    }
 
     static TOLVANE_INLINE Vec headAt(int64_t d, const double* in, const Shape shape, Vec lastTwoBack)
     {
         return Isa::shiftIn(lastTwoBack, d < shape.count ? in[d] : 0.0);
     }
 
+    // The last vector is passed by value, not indexed, so the lanes can stay in registers.
     static TOLVANE_INLINE void emit(int64_t d, double* out, const Shape shape, Vec lastVector)
     {
-        if (out != nullptr && d >= shape.lastOffset && d - shape.lastOffset < shape.count) {
-            alignas(64) double lane[W];
-            Isa::store(lane, lastVector);
-            out[d - shape.lastOffset] = lane[shape.lastLane];
+        if constexpr (Emit) {
+            if (d >= shape.lastOffset && d - shape.lastOffset < shape.count) {
+                alignas(64) double lane[W];
+                Isa::store(lane, lastVector);
+                out[d - shape.lastOffset] = lane[W - 1];
+            }
         }
     }
 
@@ -172,7 +212,36 @@ private:
             cur[m] = Masked ? Isa::select(Isa::inRange(dv, lo[m], hi[m]), next, cur[m]) : next;
         }
         headPrev = head;
-        emit(d, out, shape, cur[shape.lastVector]);
+        emit(d, out, shape, cur[V - 1]);
+    }
+
+    // The same step with the values after d - 1 in registers (cur) and those after d - 2 in
+    // memory (prev), which the chain does not wait for; prevNext receives those after d - 1.
+    template <bool Masked>
+    static TOLVANE_INLINE void stepHybrid(int64_t d, const double* in, double* out,
+                                          const Shape shape, Vec lam, Vec (&cur)[V],
+                                          const Vec* TOLVANE_RESTRICT prev,
+                                          Vec* TOLVANE_RESTRICT prevNext, Vec& headPrev,
+                                          const Vec (&lo)[V], const Vec (&hi)[V])
+    {
+        const Vec head = headAt(d, in, shape, prev[V - 1]);
+        const Vec dv = Isa::set1(static_cast<double>(d));
+        // First vector to last, each taking over what the one before it leaves: its input's
+        // product and its previous input, read from memory before the slot is reused.
+        Vec prodUp = Isa::mul(lam, head);
+        Vec upPrev = headPrev;
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m) {
+            const Vec old = cur[m];
+            const Vec prodOwn = Isa::mul(lam, old);
+            const Vec next = Isa::sub(Isa::add(prodOwn, upPrev), prodUp);
+            upPrev = prev[m];
+            prevNext[m] = old;
+            cur[m] = Masked ? Isa::select(Isa::inRange(dv, lo[m], hi[m]), next, old) : next;
+            prodUp = prodOwn;
+        }
+        headPrev = head;
+        emit(d, out, shape, cur[V - 1]);
     }
 
     // The same step with the lanes in memory: now holds the values after step d - 1; older
@@ -188,6 +257,7 @@ private:
         const Vec head = headAt(d, in, shape, older[V - 1]);
         const Vec dv = Isa::set1(static_cast<double>(d));
         Vec prodOwn = Isa::mul(lam, now[V - 1]);
+        TOLVANE_UNROLL
         for (int m = V - 1; m >= 0; --m) {
             const Vec up = m == 0 ? head : now[m - 1];
             const Vec upPrev = m == 0 ? headPrev : older[m - 1];
@@ -197,7 +267,61 @@ private:
             prodOwn = prodUp;
         }
         headPrev = head;
-        emit(d, out, shape, older[shape.lastVector]);
+        emit(d, out, shape, older[V - 1]);
+    }
+
+    // Steps d and d + 1 in one pass, lanes in memory: now holds the values after d - 1 and
+    // older those after d - 2; on return, older holds those after d and now those after d + 1.
+    // Step d + 1 of vector m + 1 is made right after step d of vector m, from values of step d
+    // still in registers.
+    template <bool Masked>
+    static TOLVANE_INLINE void stepPairInMemory(int64_t d, const double* in, double* out,
+                                                const Shape shape, Vec lam,
+                                                Vec* TOLVANE_RESTRICT now,
+                                                Vec* TOLVANE_RESTRICT older, Vec& headPrev,
+                                                const Vec (&lo)[V], const Vec (&hi)[V])
+    {
+        const Vec head0 = headAt(d, in, shape, older[V - 1]);
+        const Vec head1 = headAt(d + 1, in, shape, now[V - 1]);
+        const Vec d0 = Isa::set1(static_cast<double>(d));
+        const Vec d1 = Isa::set1(static_cast<double>(d + 1));
+        Vec nowOwn = now[V - 1];
+        Vec prodNowOwn = Isa::mul(lam, nowOwn);
+        Vec first = nowOwn;  // step d of vector m + 1
+        Vec prodFirst = prodNowOwn;
+        TOLVANE_UNROLL
+        for (int m = V - 1; m >= 0; --m) {
+            const Vec nowUp = m == 0 ? head0 : now[m - 1];
+            const Vec olderUp = m == 0 ? headPrev : older[m - 1];
+            const Vec prodNowUp = Isa::mul(lam, nowUp);
+            Vec a = Isa::sub(Isa::add(prodNowOwn, olderUp), prodNowUp);
+            if (Masked)
+                a = Isa::select(Isa::inRange(d0, lo[m], hi[m]), a, nowOwn);
+            const Vec prodA = Isa::mul(lam, a);
+            if (m + 1 < V) {
+                Vec b = Isa::sub(Isa::add(prodFirst, nowOwn), prodA);
+                if (Masked)
+                    b = Isa::select(Isa::inRange(d1, lo[m + 1], hi[m + 1]), b, first);
+                now[m + 1] = b;
+                if (m + 1 == V - 1)
+                    emit(d + 1, out, shape, b);
+            }
+            older[m] = a;
+            if (m == V - 1)
+                emit(d, out, shape, a);
+            first = a;
+            prodFirst = prodA;
+            nowOwn = nowUp;
+            prodNowOwn = prodNowUp;
+        }
+        // Step d + 1 of vector 0: its input is head1, its previous input head0.
+        Vec b = Isa::sub(Isa::add(prodFirst, head0), Isa::mul(lam, head1));
+        if (Masked)
+            b = Isa::select(Isa::inRange(d1, lo[0], hi[0]), b, first);
+        now[0] = b;
+        if (V == 1)
+            emit(d + 1, out, shape, b);
+        headPrev = head1;
     }
 };
 
@@ -247,7 +371,10 @@ private:
             if (order > W * V)
                 return group<V + 1>(in, out, count, order, lambda, tap0, taps);
         }
-        Wavefront<Isa, V>::run(in, out, count, order, lambda, tap0, taps);
+        if (out != nullptr)
+            Wavefront<Isa, V, true>::run(in, out, count, order, lambda, tap0, taps);
+        else
+            Wavefront<Isa, V, false>::run(in, out, count, order, lambda, tap0, taps);
     }
 };
 
