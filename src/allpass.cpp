@@ -69,11 +69,12 @@ void run(AllpassPath path, const double* samples, int32_t order, double lambda, 
     }
 }
 
-// A wavefront spends about order steps filling and draining its lanes; below this many
-// samples the plain loop is quicker.
-bool wavefrontPays(int32_t order, int32_t count)
+// A wavefront call costs a fixed set-up and about order steps of filling and draining its
+// lanes. Measured here, from 64 samples on it beats the plain loop at every order; below 16 it
+// loses at most orders, and between the two it depends on the order and the CPU.
+bool wavefrontPays(int32_t count)
 {
-    return count >= 2 * static_cast<int64_t>(order) + 16;
+    return count >= 64;
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ void allpassCascadeOn(AllpassPath path, const double* samples, int32_t order, do
 void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
                     double* state)
 {
-    run(wavefrontPays(order, count) ? allpassBestPath() : AllpassPath::plain, samples, order,
+    run(wavefrontPays(count) ? allpassBestPath() : AllpassPath::plain, samples, order,
         lambda, count, state);
 }
 
