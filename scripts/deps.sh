@@ -23,4 +23,7 @@ tolvane_need() {
 }
 
 # Packages for building the module and its native and Octave tests.
-TOLVANE_CORE_PACKAGES=(cmake make g++ googletest libgtest-dev octave liboctave-dev)
+TOLVANE_CORE_PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev octave liboctave-dev)
+
+# Packages for the arm64 cross-build and running its tests.
+TOLVANE_ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user)
