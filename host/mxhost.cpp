@@ -2,6 +2,7 @@
 #include "mxhost.h"
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -25,10 +26,20 @@ struct mxArray_tag {
 
 namespace {
 
-struct HostError {
-    std::string id;
-    std::string message;
-};
+// The error being raised: kept here rather than in the unwinding frames, which the
+// long-jump form of unwinding does not clean up.
+struct PendingError {
+    char id[256];
+    char message[4096];
+} pending;
+
+// Thrown through the module to the host's caller: the way Octave's host unwinds. The 32-bit
+// Windows host long-jumps instead, as a C++ exception cannot cross from the executable into a
+// module that carries its own copy of the runtime.
+struct HostError {};
+#if defined(MXHOST_ERRORS_LONGJMP)
+std::jmp_buf* errorJump = nullptr;
+#endif
 
 std::set<mxArray*>& arrays()
 {
@@ -45,9 +56,15 @@ std::set<void*>& blocks()
 // Arrays created inside the current call, released if the call fails.
 std::vector<mxArray*>* createdInCall = nullptr;
 
-[[noreturn]] void raise(std::string id, std::string message)
+[[noreturn]] void raise(const char* id, const char* message)
 {
-    throw HostError{std::move(id), std::move(message)};
+    std::snprintf(pending.id, sizeof pending.id, "%s", id);
+    std::snprintf(pending.message, sizeof pending.message, "%s", message);
+#if defined(MXHOST_ERRORS_LONGJMP)
+    if (errorJump != nullptr)
+        std::longjmp(*errorJump, 1);
+#endif
+    throw HostError{};
 }
 
 std::size_t elementSizeOf(mxClassID c)
@@ -307,6 +324,34 @@ std::size_t liveBlocks()
     return blocks().size();
 }
 
+namespace {
+
+// Calls the gateway; true when it returned, false when it raised an error.
+bool invoke(Gateway gateway, int outputCount, mxArray** slots, int inputCount,
+            const mxArray** inputs)
+{
+#if defined(MXHOST_ERRORS_LONGJMP)
+    std::jmp_buf here;
+    errorJump = &here;
+    if (setjmp(here) != 0) {
+        errorJump = nullptr;
+        return false;
+    }
+    gateway(outputCount, slots, inputCount, inputs);
+    errorJump = nullptr;
+    return true;
+#else
+    try {
+        gateway(outputCount, slots, inputCount, inputs);
+        return true;
+    } catch (const HostError&) {
+        return false;
+    }
+#endif
+}
+
+}  // namespace
+
 Outcome call(Gateway gateway, int outputCount, const std::vector<const mxArray*>& inputs)
 {
     Outcome outcome;
@@ -316,13 +361,12 @@ Outcome call(Gateway gateway, int outputCount, const std::vector<const mxArray*>
     std::vector<const mxArray*> in(inputs);
     std::vector<mxArray*> created;
     createdInCall = &created;
-    try {
-        gateway(outputCount, slots.data(), static_cast<int>(in.size()), in.data());
+    if (invoke(gateway, outputCount, slots.data(), static_cast<int>(in.size()), in.data())) {
         outcome.ok = true;
         outcome.outputs = slots;
-    } catch (const HostError& e) {
-        outcome.id = e.id;
-        outcome.message = e.message;
+    } else {
+        outcome.id = pending.id;
+        outcome.message = pending.message;
         for (mxArray* a : created)
             destroy(a);
     }

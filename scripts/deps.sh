@@ -12,7 +12,11 @@ tolvane_need() {
     exit 1
   fi
   case " ${missing[*]} " in
-    *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+    *:i386*)
+      if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+        TOLVANE_APT_UPDATED=  # the i386 lists come with the next update
+      fi ;;
   esac
   echo "tolvane: installing ${missing[*]}" >&2
   if [ -z "${TOLVANE_APT_UPDATED:-}" ]; then
@@ -27,3 +31,6 @@ TOLVANE_CORE_PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev o
 
 # Packages for the arm64 cross-build and running its tests.
 TOLVANE_ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user)
+
+# Packages for the 32-bit Windows module and running its tests under Wine.
+TOLVANE_WIN32_PACKAGES=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)

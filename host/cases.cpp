@@ -1,0 +1,145 @@
+#include "cases.h"
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace mxhost {
+namespace {
+
+// splitmix64: the same numbers on every platform and standard library.
+struct Numbers {
+    uint64_t s;
+    uint64_t next()
+    {
+        uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-52 - 1.0; }
+};
+
+double fromBits(uint64_t b)
+{
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+uint64_t bitsOf(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+const double inf = std::numeric_limits<double>::infinity();
+
+struct Printer {
+    std::FILE* out;
+    int count = 0;
+
+    void run(Gateway gateway, const char* what, const std::vector<const mxArray*>& inputs,
+             int outputCount = 1)
+    {
+        const Outcome r = call(gateway, outputCount, inputs);
+        std::fprintf(out, "%d %s:", count++, what);
+        if (!r.ok) {
+            std::fprintf(out, " error %s\n", r.id.c_str());
+        } else {
+            const std::vector<std::size_t> d = dims(r.outputs[0]);
+            std::fprintf(out, " %zux%zu", d[0], d[1]);
+            // Element 0 is a sample copied as it is, NaN payload and all. The others come out
+            // of arithmetic, where two NaNs meeting may leave either payload: any NaN is "nan".
+            const std::vector<double> state = doubles(r.outputs[0]);
+            for (std::size_t k = 0; k < state.size(); ++k) {
+                if (k > 0 && state[k] != state[k])
+                    std::fprintf(out, " nan");
+                else
+                    std::fprintf(out, " %016" PRIx64, bitsOf(state[k]));
+            }
+            std::fprintf(out, "\n");
+        }
+        destroyAll();
+    }
+};
+
+mxArray* row(const std::vector<double>& v) { return makeDouble(1, v.size(), v); }
+mxArray* scalar(double v) { return makeDouble(1, 1, {v}); }
+
+}  // namespace
+
+int runCases(Gateway gateway, std::FILE* out)
+{
+    Printer p{out};
+    Numbers n{2026};
+
+    // Random cascades across the kernel's schedules: orders, lengths and coefficients.
+    const double lambdas[] = {0.0, 0.57, -0.83, 0.999, 1.0, -1.0, 1.5, -inf, fromBits(0x7ff8000000000123ull)};
+    const int orders[] = {0, 1, 2, 3, 5, 8, 9, 16, 17, 24, 25, 32, 33, 48, 64, 65, 100, 129, 200};
+    const int lengths[] = {0, 1, 5, 63, 64, 65, 300, 2049, 5000};
+    for (int order : orders)
+        for (int length : lengths) {
+            std::vector<double> x(static_cast<std::size_t>(length));
+            std::vector<double> s(static_cast<std::size_t>(order) + 1);
+            for (double& v : x)
+                v = n.uniform();
+            for (double& v : s)
+                v = n.uniform();
+            const double lambda = lambdas[n.next() % (sizeof lambdas / sizeof lambdas[0])];
+            const std::string what = "order " + std::to_string(order) + " length " +
+                                     std::to_string(length);
+            p.run(gateway, what.c_str(), {row(x), scalar(order), scalar(lambda), row(s)});
+        }
+
+    // Special values in the signal and the state: signed zeros, subnormals, infinities and
+    // NaNs with payloads, signalling ones among them, which must reach the state untouched.
+    const uint64_t specials[] = {0x8000000000000000ull, 0x0000000000000001ull,
+                                 0x800fffffffffffffull, 0x7ff0000000000000ull,
+                                 0xfff0000000000000ull, 0x7ff8000000001234ull,
+                                 0x7ff0000000000001ull, 0xfff4000000abcdefull};
+    for (uint64_t a : specials)
+        for (uint64_t b : specials) {
+            std::vector<double> x = {n.uniform(), fromBits(a), n.uniform(), fromBits(b)};
+            std::vector<double> s = {fromBits(b), n.uniform(), fromBits(a), n.uniform()};
+            p.run(gateway, "specials", {row(x), scalar(3), scalar(0.5), row(s)});
+            p.run(gateway, "special last sample", {row({1.0, fromBits(a)}), scalar(70), scalar(0.25)});
+        }
+
+    // How the arguments are read.
+    p.run(gateway, "3 x 4 signal", {makeDouble(3, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), scalar(2), scalar(0.5)});
+    p.run(gateway, "0 x 5 signal", {makeArray(mxDOUBLE_CLASS, {0, 5}), scalar(2), scalar(0.5), row({1, 2, 3})});
+    p.run(gateway, "order 2.9", {row({1, 2, 3}), scalar(2.9), scalar(0.3)});
+    p.run(gateway, "order -0.5", {row({1, 2, 3}), scalar(-0.5), scalar(0.3)});
+    p.run(gateway, "order -1", {row({1, 2, 3}), scalar(-1), scalar(0.3)});
+    p.run(gateway, "no outputs asked", {row({1, 2, 3}), scalar(2), scalar(0.3)}, 0);
+
+    // Bad calls: the same identifiers on every build.
+    p.run(gateway, "two inputs", {row({1}), scalar(1)});
+    p.run(gateway, "five inputs", {row({1}), scalar(1), scalar(0.5), row({0, 0}), row({0})});
+    p.run(gateway, "two outputs", {row({1}), scalar(1), scalar(0.5)}, 2);
+    p.run(gateway, "single signal", {makeArray(mxSINGLE_CLASS, {1, 3}), scalar(1), scalar(0.5)});
+    p.run(gateway, "complex signal", {makeDouble(1, 1, {1}, {1}), scalar(1), scalar(0.5)});
+    p.run(gateway, "empty order", {row({1}), row({}), scalar(0.5)});
+    p.run(gateway, "NaN order", {row({1}), scalar(std::numeric_limits<double>::quiet_NaN()), scalar(0.5)});
+    p.run(gateway, "order 2^31 - 1", {row({1}), scalar(2147483647.0), scalar(0.5)});
+    p.run(gateway, "vector lambda", {row({1}), scalar(1), row({1, 2})});
+    p.run(gateway, "short state", {row({1}), scalar(3), scalar(0.5), row({0, 0, 0})});
+
+    // A long signal, read to its end.
+    {
+        std::vector<double> x((1u << 23) + 7);
+        for (double& v : x)
+            v = n.uniform();
+        p.run(gateway, "2^23 + 7 samples", {row(x), scalar(12), scalar(0.7)});
+        x.back() = 5.0;
+        p.run(gateway, "2^23 + 7 samples, last changed", {row(x), scalar(0), scalar(0.7)});
+    }
+    return p.count;
+}
+
+}  // namespace mxhost

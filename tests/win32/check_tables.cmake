@@ -1,0 +1,40 @@
+cmake_minimum_required(VERSION 3.20)
+# The Win32 module's tables, as the toolchain's objdump reads them: exactly one export,
+# mexFunction, the mx functions imported from MATLAB.EXE, and nothing else but system DLLs.
+cmake_policy(SET CMP0057 NEW)
+execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${MODULE}")
+endif()
+
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[[^\n]*\n)*)" names "${dump}")
+string(REGEX MATCHALL "\\][ \t]+[A-Za-z_@0-9]+" exports "${CMAKE_MATCH_1}")
+list(TRANSFORM exports REPLACE "^\\][ \t]+" "")
+message(STATUS "exports: ${exports}")
+if(NOT exports STREQUAL "mexFunction")
+  message(FATAL_ERROR "the module must export mexFunction alone, undecorated; it exports: ${exports}")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
+list(TRANSFORM dlls REPLACE "DLL Name: " "")
+message(STATUS "imports from: ${dlls}")
+set(system KERNEL32.dll msvcrt.dll USER32.dll ADVAPI32.dll)
+foreach(dll IN LISTS dlls)
+  if(NOT dll STREQUAL "MATLAB.EXE" AND NOT dll IN_LIST system)
+    message(FATAL_ERROR "the module depends on ${dll}, which is neither MATLAB.EXE nor a system DLL")
+  endif()
+endforeach()
+if(NOT "MATLAB.EXE" IN_LIST dlls)
+  message(FATAL_ERROR "the module does not import from MATLAB.EXE")
+endif()
+
+# Every mx function the gateway calls comes from MATLAB.EXE.
+string(REGEX MATCH "DLL Name: MATLAB.EXE[^\n]*\n(.*)" fromHost "${dump}")
+string(REGEX REPLACE "\n[ \t]*\n.*" "\n" fromHost "${CMAKE_MATCH_1}")
+foreach(fn mxGetM mxGetN mxGetNumberOfElements mxGetPr mxGetScalar mxIsDouble mxIsNumeric
+           mxIsComplex mxIsSparse mxCalloc mxCreateDoubleMatrix mexErrMsgIdAndTxt)
+  if(NOT fromHost MATCHES "[ \t]${fn}\n")
+    message(FATAL_ERROR "${fn} is not imported from MATLAB.EXE")
+  endif()
+endforeach()
+message(STATUS "imports from MATLAB.EXE:${fromHost}")
