@@ -25,7 +25,8 @@ function(tolvane_octave_module dir api)
     COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${TOLVANE_OCTAVE_CXXFLAGS}"
             ${TOLVANE_MKOCTFILE} --mex ${api} -I${PROJECT_SOURCE_DIR}/src -o ${module}
             ${PROJECT_SOURCE_DIR}/src/gateway.cpp $<TARGET_FILE:tolvane_kernel>
-    DEPENDS ${PROJECT_SOURCE_DIR}/src/gateway.cpp tolvane_kernel
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/toolbox/tolvane.m ${dir}/tolvane.m
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/gateway.cpp ${PROJECT_SOURCE_DIR}/toolbox/tolvane.m tolvane_kernel
     WORKING_DIRECTORY ${dir}
     COMMENT "mkoctfile --mex ${api} -> ${module}"
     VERBATIM)
@@ -38,9 +39,30 @@ tolvane_octave_module(${PROJECT_BINARY_DIR} "" TOLVANE_MEX)
 tolvane_octave_module(${PROJECT_BINARY_DIR}/r2018a "-R2018a" TOLVANE_MEX_R2018A)
 add_custom_target(tolvane_octave ALL DEPENDS ${TOLVANE_MEX} ${TOLVANE_MEX_R2018A})
 
+# The Octave package, for pkg install: build/tolvane-<version>.tar.gz.
+set(TOLVANE_OCTAVE_PACKAGE ${PROJECT_BINARY_DIR}/tolvane-${PROJECT_VERSION}.tar.gz)
+file(GLOB TOLVANE_PACKAGE_INPUTS ${PROJECT_SOURCE_DIR}/src/* ${PROJECT_SOURCE_DIR}/pkg/*)
+add_custom_command(
+  OUTPUT ${TOLVANE_OCTAVE_PACKAGE}
+  COMMAND ${CMAKE_COMMAND} -DSRC=${PROJECT_SOURCE_DIR} -DOUT=${PROJECT_BINARY_DIR}
+          -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/OctavePackage.cmake
+  DEPENDS ${TOLVANE_PACKAGE_INPUTS} ${PROJECT_SOURCE_DIR}/cmake/OctavePackage.cmake
+          ${PROJECT_SOURCE_DIR}/toolbox/tolvane.m ${PROJECT_SOURCE_DIR}/tests/octave/tolvane.tst
+          ${PROJECT_SOURCE_DIR}/LICENSE
+  COMMENT "Octave package ${TOLVANE_OCTAVE_PACKAGE}"
+  VERBATIM)
+add_custom_target(tolvane_octave_package ALL DEPENDS ${TOLVANE_OCTAVE_PACKAGE})
+
 # tolvane_octave_test(<name> <module dir> <test file>)
 function(tolvane_octave_test name dir file)
   add_test(NAME ${name}
     COMMAND ${TOLVANE_OCTAVE_CLI} --norc --no-history --no-window-system --eval
             "addpath('${dir}'); ok = test('${file}', 'quiet', stdout); if ~ok, error('tolvane:testsFailed', 'tests failed'); end")
+endfunction()
+
+# tolvane_octave_eval(<name> <code>): runs code in octave-cli with tests/octave on the path.
+function(tolvane_octave_eval name code)
+  add_test(NAME ${name}
+    COMMAND ${TOLVANE_OCTAVE_CLI} --norc --no-history --no-window-system --eval
+            "addpath ('${PROJECT_SOURCE_DIR}/tests/octave'); ${code}")
 endfunction()

@@ -27,7 +27,8 @@ tolvane_need() {
 }
 
 # Packages for building the module and its native and Octave tests.
-TOLVANE_CORE_PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev octave liboctave-dev)
+TOLVANE_CORE_PACKAGES=(cmake make g++ googletest libgtest-dev libbenchmark-dev octave liboctave-dev
+                       gnuplot-nox fonts-freefont-otf)
 
 # Packages for the arm64 cross-build and running its tests.
 TOLVANE_ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user)

@@ -1,0 +1,111 @@
+## A worked example of tolvane: a synthetic vowel run block by block through a warping
+## cascade, checked against one call on the whole signal, and two figures: the frequency
+## warping that lambda gives, and the impulse responses at the taps of the cascade.
+##
+## From the project folder, after building:
+##   octave-cli --eval "addpath('build'); addpath('examples'); warped_example('figures')"
+## (scripts/demo does all of that). Writes warping.png and taps.png into the given folder.
+function warped_example (outdir)
+  if (nargin < 1)
+    outdir = "figures";
+  endif
+  fs = 16000;
+  lambda = 0.57;              # close to the Bark scale at 16 kHz
+  order = 20;
+
+  ## A half-second /a/: a 120 Hz pulse train through three formant resonators.
+  n = round (0.5 * fs);
+  x = zeros (1, n);
+  x(1:round (fs / 120):end) = 1;
+  for f = [700 130; 1220 70; 2600 160].'
+    r = exp (-pi * f(2) / fs);
+    x = filter (1 - r, [1, -2 * r * cos(2 * pi * f(1) / fs), r^2], x);
+  endfor
+  x = x / max (abs (x));
+
+  ## Block by block, 10 ms at a time, carrying the state; then one call on everything.
+  block = fs / 100;
+  state = zeros (1, order + 1);
+  for first = 1:block:n
+    state = tolvane (x(first:min (first + block - 1, n)), order, lambda, state);
+  endfor
+  whole = tolvane (x, order, lambda);
+  printf ("vowel of %d samples through %d sections, lambda %.2f, in blocks of %d\n", n, order, lambda, block);
+  printf ("state at taps 0, 1, 2, ..., %d:\n", order);
+  printf ("  % .6f % .6f % .6f % .6f % .6f % .6f % .6f\n", state);
+  printf ("\n");
+  if (! isequal (typecast (state, "uint64"), typecast (whole, "uint64")))
+    error ("warped_example: block-by-block state differs from one call on the whole signal");
+  endif
+  printf ("block by block equals one call on the whole signal, bit for bit\n");
+
+  if (! exist (outdir, "dir"))
+    mkdir (outdir);
+  endif
+  ## Without a display, draw through gnuplot, which writes PNG files by itself.
+  warning ("off", "Octave:gnuplot-graphics");
+  if (isempty (getenv ("DISPLAY")) && any (strcmp (available_graphics_toolkits (), "gnuplot")))
+    graphics_toolkit ("gnuplot");
+  endif
+  set (0, "defaultaxesfontsize", 9, "defaulttextfontsize", 9);
+
+  ## Figure 1: the warping. One section's phase is -w~(w), with
+  ##   w~ = w + 2 atan(lambda sin w / (1 - lambda cos w));
+  ## the markers are the same map measured from the section's impulse response, which
+  ## tolvane gives one sample at a time as element 2 of the state.
+  lambdas = [-0.5 0 0.3 0.57 0.75 0.9];
+  warp = @(w, l) w + 2 * atan2 (l * sin (w), 1 - l * cos (w));
+  w = linspace (0, pi, 400);
+  len = 2048;
+  k = 0:len/2 - 1;
+  f1 = figure ("visible", "off");
+  colors = lines (numel (lambdas));
+  hold on;
+  worst = 0;
+  for i = 1:numel (lambdas)
+    l = lambdas(i);
+    plot (w / pi * fs / 2, warp (w, l) / pi * fs / 2, "color", colors(i, :), "linewidth", 1.5);
+    h = impulse_at_taps (1, l, len)(:, 2).';
+    H = fft (h);
+    measured = -unwrap (angle (H(k + 1)));
+    worst = max (worst, max (abs (measured - warp (2 * pi * k / len, l))));
+    pick = 1:64:numel (k);
+    plot (k(pick) / len * fs, measured(pick) / pi * fs / 2, "o", "color", colors(i, :));
+  endfor
+  hold off;
+  grid on;
+  axis ([0 fs/2 0 fs/2]);
+  xlabel ("frequency (Hz)");
+  ylabel ("warped frequency (Hz)");
+  title (sprintf ("Warping at %g kHz: formula (lines), measured (o)", fs / 1000));
+  names = arrayfun (@(l) sprintf ("lambda = %.2f", l), lambdas, "uniformoutput", false);
+  legend (reshape ([names; repmat({""}, 1, numel (names))], 1, []), "location", "southeast");
+  print (f1, "-dpngcairo", "-S900,620", fullfile (outdir, "warping.png"));
+  printf ("warping measured from the impulse responses agrees with the formula to %.1e rad\n", worst);
+
+  ## Figure 2: impulse responses at taps 0..8 of an 8-section cascade.
+  taps = 8;
+  r = impulse_at_taps (taps, lambda, 48);
+  f2 = figure ("visible", "off");
+  hold on;
+  for t = 0:taps
+    stem (0:47, r(:, t + 1) - 1.6 * t, "filled", "basevalue", -1.6 * t, "markersize", 3);
+  endfor
+  hold off;
+  set (gca, "ytick", -1.6 * (taps:-1:0), "yticklabel", arrayfun (@(t) sprintf ("tap %d", t), taps:-1:0, "uniformoutput", false));
+  xlabel ("sample");
+  title (sprintf ("Impulse responses at the taps, lambda = %.2f", lambda));
+  axis ([-1 48 (-1.6 * taps - 1) 1.2]);
+  print (f2, "-dpngcairo", "-S900,620", fullfile (outdir, "taps.png"));
+  printf ("wrote %s and %s\n", fullfile (outdir, "warping.png"), fullfile (outdir, "taps.png"));
+endfunction
+
+## Row i: the state after sample i of a unit impulse, that is the response at every tap.
+function r = impulse_at_taps (order, lambda, len)
+  r = zeros (len, order + 1);
+  s = zeros (1, order + 1);
+  for i = 1:len
+    s = tolvane (double (i == 1), order, lambda, s);
+    r(i, :) = s;
+  endfor
+endfunction

@@ -1,0 +1,61 @@
+%TOLVANE  State of a cascade of first-order all-pass sections after a signal.
+%   STATE = TOLVANE(SIGNAL, ORDER, LAMBDA) passes every sample of SIGNAL, in order, through
+%   a cascade of ORDER identical all-pass sections
+%
+%       H(z) = (z^-1 - LAMBDA) / (1 - LAMBDA z^-1),   y(n) = LAMBDA*y(n-1) + u(n-1) - LAMBDA*u(n)
+%
+%   starting from rest, and returns the state of the cascade after the last sample: a
+%   1 x (ORDER+1) row of doubles. STATE(k+1) is the value last seen at tap k of the cascade:
+%   STATE(1) is the last sample, STATE(k+1) the last output of section k, and STATE(end) the
+%   last output of the whole cascade.
+%
+%   STATE = TOLVANE(SIGNAL, ORDER, LAMBDA, STATE0) starts from STATE0 instead, a state as
+%   TOLVANE returns it (its first ORDER+1 elements are used; its shape does not matter).
+%
+%   Block by block. The state is the whole cascade, so a long signal can be processed in
+%   pieces, passing each result to the next call; the result is the same, bit for bit, as
+%   one call on the whole signal:
+%
+%       s = zeros(1, order + 1);
+%       for first = 1:blockLength:numel(x)
+%           s = tolvane(x(first:min(first + blockLength - 1, end)), order, lambda, s);
+%       end
+%
+%   Inputs.
+%     SIGNAL  real double array; its samples are its first max(rows, columns) elements in
+%             storage order (a row or a column). An array with a zero dimension holds none.
+%     ORDER   real numeric scalar, truncated toward zero; -1 (an empty result) to 2^31 - 2.
+%     LAMBDA  real numeric scalar, any value (|LAMBDA| >= 1 is unstable: values grow to Inf
+%             and NaN as IEEE arithmetic gives).
+%     STATE0  real double array of at least ORDER+1 elements.
+%   Every product and sum is one IEEE double operation, rounded once, in the order written
+%   above, on every platform.
+%
+%   Errors (identifier, when):
+%     tolvane:notEnoughInputs      fewer than 3 inputs
+%     tolvane:tooManyInputs        more than 4 inputs
+%     tolvane:tooManyOutputs       more than one output asked for
+%     tolvane:signalNotRealDouble  SIGNAL is not a real, full double array (use double())
+%     tolvane:orderNotRealScalar   ORDER is not a real numeric scalar
+%     tolvane:orderNotFinite       ORDER is NaN or infinite
+%     tolvane:orderOutOfRange      ORDER truncates below -1 or above 2^31 - 2
+%     tolvane:lambdaNotRealScalar  LAMBDA is not a real numeric scalar
+%     tolvane:stateNotRealDouble   STATE0 is not a real, full double array
+%     tolvane:stateTooShort        STATE0 has fewer than ORDER+1 elements
+%     tolvane:notBuilt             the compiled module is missing (see below)
+%
+%   Example: the impulse response at the taps of a 3-section cascade.
+%       tolvane(1, 3, 0.5)              % returns [1 -0.5 0.25 -0.125]
+%
+%   This file holds the help text; the function itself is the compiled module beside it
+%   (tolvane.mex in Octave, tolvane.mexa64, .mexmaci64, .mexw64 ... in MATLAB). Build it with
+%   build_tolvane in this folder, or as the README says.
+%
+%   See also FILTER.
+
+% Runs only when the compiled module is not on the path.
+function varargout = tolvane(varargin) %#ok<STOUT,INUSD>
+error('tolvane:notBuilt', ...
+      ['tolvane: the compiled module is not built or not on the path. Build it with ', ...
+       'build_tolvane (MATLAB or Octave), or with CMake as the README says.']);
+end
