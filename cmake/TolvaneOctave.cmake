@@ -15,6 +15,21 @@ endforeach()
 if(TOLVANE_WERROR)
   string(APPEND TOLVANE_OCTAVE_CXXFLAGS " ${TOLVANE_WERROR_FLAG}")
 endif()
+# A sanitized module runs in an uninstrumented Octave with the runtimes preloaded.
+set(TOLVANE_OCTAVE_LDFLAGS "")
+set(TOLVANE_OCTAVE_TEST_ENV "")
+if(TOLVANE_SANITIZE)
+  list(JOIN TOLVANE_SANITIZE_FLAGS " " flags)
+  string(APPEND TOLVANE_OCTAVE_CXXFLAGS " ${flags}")
+  set(TOLVANE_OCTAVE_LDFLAGS "${flags}")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE asan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
+                  OUTPUT_VARIABLE ubsan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # Octave itself is not instrumented: its own leaks at exit are not ours to report.
+  set(TOLVANE_OCTAVE_TEST_ENV "LD_PRELOAD=${asan}:${ubsan}"
+      "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endif()
 
 # tolvane_octave_module(<dir> <api flag or "">): builds <dir>/tolvane.mex with the help file beside it.
 function(tolvane_octave_module dir api)
@@ -23,6 +38,7 @@ function(tolvane_octave_module dir api)
   add_custom_command(
     OUTPUT ${module}
     COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${TOLVANE_OCTAVE_CXXFLAGS}"
+            "LDFLAGS=${TOLVANE_OCTAVE_LDFLAGS}"
             ${TOLVANE_MKOCTFILE} --mex ${api} -I${PROJECT_SOURCE_DIR}/src -o ${module}
             ${PROJECT_SOURCE_DIR}/src/gateway.cpp $<TARGET_FILE:tolvane_kernel>
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/toolbox/tolvane.m ${dir}/tolvane.m
@@ -58,6 +74,9 @@ function(tolvane_octave_test name dir file)
   add_test(NAME ${name}
     COMMAND ${TOLVANE_OCTAVE_CLI} --norc --no-history --no-window-system --eval
             "addpath('${dir}'); ok = test('${file}', 'quiet', stdout); if ~ok, error('tolvane:testsFailed', 'tests failed'); end")
+  if(TOLVANE_OCTAVE_TEST_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TOLVANE_OCTAVE_TEST_ENV}")
+  endif()
 endfunction()
 
 # tolvane_octave_eval(<name> <code>): runs code in octave-cli with tests/octave on the path.
@@ -65,4 +84,7 @@ function(tolvane_octave_eval name code)
   add_test(NAME ${name}
     COMMAND ${TOLVANE_OCTAVE_CLI} --norc --no-history --no-window-system --eval
             "addpath ('${PROJECT_SOURCE_DIR}/tests/octave'); ${code}")
+  if(TOLVANE_OCTAVE_TEST_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TOLVANE_OCTAVE_TEST_ENV}")
+  endif()
 endfunction()

@@ -53,6 +53,8 @@ std::set<void*>& blocks()
     return all;
 }
 
+std::size_t allocationLimit = static_cast<std::size_t>(-1);
+
 // Arrays created inside the current call, released if the call fails.
 std::vector<mxArray*>* createdInCall = nullptr;
 
@@ -106,6 +108,8 @@ void* allocate(std::size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
+    if (bytes > allocationLimit)
+        raise("MATLAB:nomem", "out of memory");
     void* p = std::calloc(1, bytes);
     if (p == nullptr)
         raise("MATLAB:nomem", "out of memory");
@@ -199,7 +203,8 @@ int mxIsSparse(const mxArray* a)
 
 void* mxCalloc(size_t count, size_t size)
 {
-    if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size)
+    if (size != 0 && (count > std::numeric_limits<std::size_t>::max() / size ||
+                      count * size > allocationLimit))
         raise("MATLAB:nomem", "mxCalloc: out of memory");
     // Never null, even for zero bytes, as a real host hands out a valid block.
     void* p = std::calloc(count == 0 || size == 0 ? 1 : count, size == 0 ? 1 : size);
@@ -237,16 +242,35 @@ mxArray* makeArray(mxClassID classId, const std::vector<std::size_t>& dimsIn, bo
     std::vector<std::size_t> d = dimsIn;
     while (d.size() < 2)
         d.push_back(d.empty() ? 0 : 1);
+    // Sizes are checked and blocks allocated before anything is built, so that an
+    // out-of-memory error leaves no half-built array behind.
+    std::size_t count = 1;
+    for (std::size_t x : d) {
+        if (x != 0 && count > std::numeric_limits<std::size_t>::max() / x)
+            raise("MATLAB:nomem", "out of memory");
+        count *= x;
+    }
+    const std::size_t elementSize = elementSizeOf(classId);
+    if (elementSize != 0 && count > std::numeric_limits<std::size_t>::max() / elementSize)
+        raise("MATLAB:nomem", "out of memory");
+    const std::size_t bytes = count * elementSize;
+    void* real = allocate(bytes);
+    void* imag = nullptr;
+    if (complex && bytes != 0) {
+        if (bytes > allocationLimit || (imag = std::calloc(1, bytes)) == nullptr) {
+            std::free(real);
+            raise("MATLAB:nomem", "out of memory");
+        }
+    }
     auto* a = new mxArray;
     a->classId = classId;
-    a->dims = d;
+    a->dims = std::move(d);
     a->complex = complex;
     a->sparse = sparse;
-    a->elementSize = elementSizeOf(classId);
-    a->count = product(d);
-    const std::size_t bytes = a->count * a->elementSize;
-    a->real = allocate(bytes);
-    a->imag = complex ? allocate(bytes) : nullptr;
+    a->elementSize = elementSize;
+    a->count = count;
+    a->real = real;
+    a->imag = imag;
     arrays().insert(a);
     return a;
 }
@@ -322,6 +346,11 @@ void* data(mxArray* a)
 std::size_t liveBlocks()
 {
     return blocks().size();
+}
+
+void setAllocationLimit(std::size_t bytes)
+{
+    allocationLimit = bytes;
 }
 
 namespace {

@@ -49,6 +49,10 @@ Outcome call(Gateway gateway, int outputCount, const std::vector<const mxArray*>
 // Number of mxCalloc blocks alive; zero between calls.
 std::size_t liveBlocks();
 
+// Largest single block the host hands out; a bigger request raises MATLAB:nomem, as a real
+// host does when memory runs out. Unlimited unless set.
+void setAllocationLimit(std::size_t bytes);
+
 }  // namespace mxhost
 
 #endif

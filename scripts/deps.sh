@@ -35,3 +35,6 @@ TOLVANE_ARM64_PACKAGES=(g++-aarch64-linux-gnu qemu-user)
 
 # Packages for the 32-bit Windows module and running its tests under Wine.
 TOLVANE_WIN32_PACKAGES=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+
+# Packages for the sanitizer builds and the fuzzer (libFuzzer comes with Clang's runtime).
+TOLVANE_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
