@@ -69,14 +69,18 @@ add_custom_command(
   VERBATIM)
 add_custom_target(tolvane_octave_package ALL DEPENDS ${TOLVANE_OCTAVE_PACKAGE})
 
+function(tolvane_octave_test_env name)
+  if(TOLVANE_OCTAVE_TEST_ENV)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TOLVANE_OCTAVE_TEST_ENV}")
+  endif()
+endfunction()
+
 # tolvane_octave_test(<name> <module dir> <test file>)
 function(tolvane_octave_test name dir file)
   add_test(NAME ${name}
     COMMAND ${TOLVANE_OCTAVE_CLI} --norc --no-history --no-window-system --eval
             "addpath('${dir}'); ok = test('${file}', 'quiet', stdout); if ~ok, error('tolvane:testsFailed', 'tests failed'); end")
-  if(TOLVANE_OCTAVE_TEST_ENV)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TOLVANE_OCTAVE_TEST_ENV}")
-  endif()
+  tolvane_octave_test_env(${name})
 endfunction()
 
 # tolvane_octave_eval(<name> <code>): runs code in octave-cli with tests/octave on the path.
@@ -84,7 +88,5 @@ function(tolvane_octave_eval name code)
   add_test(NAME ${name}
     COMMAND ${TOLVANE_OCTAVE_CLI} --norc --no-history --no-window-system --eval
             "addpath ('${PROJECT_SOURCE_DIR}/tests/octave'); ${code}")
-  if(TOLVANE_OCTAVE_TEST_ENV)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TOLVANE_OCTAVE_TEST_ENV}")
-  endif()
+  tolvane_octave_test_env(${name})
 endfunction()

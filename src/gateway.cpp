@@ -58,7 +58,9 @@ double* allocZeroState(int32_t n)
 
 }  // namespace
 
-// Entry called by the host for every call of tolvane; result in outputs[0].
+// The host calls this for every call of tolvane: state = tolvane(signal, order, lambda[, state]).
+// Pre: outputs has at least one slot; inputs are the host's arrays, read and never written.
+// The result, a new 1 x (order + 1) row, goes to outputs[0]; a bad call raises tolvane:<reason>.
 void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxArray* inputs[])
 {
     // Count.

@@ -98,7 +98,8 @@ struct Wavefront {
     }
 
 private:
-    // Two sets of V vectors, a vector for lambda and a few temporaries fit 16 registers.
+    // Up to this many vectors, the values of the last two steps stay in registers. Chosen by
+    // measurement on 16-register x86; more leave too few registers for the temporaries.
     static constexpr int REGISTER_VECTORS = 4;
     // Up to this many, the values of step d - 1 stay in registers and only those of d - 2,
     // which are off the chain, go through memory.
@@ -251,8 +252,8 @@ private:
     static TOLVANE_INLINE void stepInMemory(int64_t d, const double* in, double* out,
                                             const Shape shape, Vec lam,
                                             const Vec* TOLVANE_RESTRICT now,
-                                            Vec* TOLVANE_RESTRICT older, Vec& headPrev, const Vec (&lo)[V],
-                                            const Vec (&hi)[V])
+                                            Vec* TOLVANE_RESTRICT older, Vec& headPrev,
+                                            const Vec (&lo)[V], const Vec (&hi)[V])
     {
         const Vec head = headAt(d, in, shape, older[V - 1]);
         const Vec dv = Isa::set1(static_cast<double>(d));
@@ -339,27 +340,26 @@ struct Cascade {
     {
         if (order <= GROUP) {
             group(samples, nullptr, count, order, lambda, state[0], state + 1);
-        } else {
-            alignas(64) double block[BLOCK];
-            for (int32_t first = 0; first < count; first += BLOCK) {
-                const int32_t n = count - first < BLOCK ? count - first : BLOCK;
-                const double* in = samples + first;
-                double tap0 = state[0];
-                for (int32_t g = 0; g < order; g += GROUP) {
-                    const int32_t size = order - g < GROUP ? order - g : GROUP;
-                    // This group's last tap is the next group's input: keep its value before
-                    // the block, which the next group needs as its previous input.
-                    const double nextTap0 = state[g + size];
-                    group(in, g + size < order ? block : nullptr, n, size, lambda, tap0,
-                          state + g + 1);
-                    in = block;
-                    tap0 = nextTap0;
-                }
-                state[0] = samples[first + n - 1];
-            }
+            state[0] = samples[count - 1];
             return;
         }
-        state[0] = samples[count - 1];
+        alignas(64) double block[BLOCK];
+        for (int32_t first = 0; first < count; first += BLOCK) {
+            const int32_t n = count - first < BLOCK ? count - first : BLOCK;
+            const double* in = samples + first;
+            double tap0 = state[0];
+            for (int32_t g = 0; g < order; g += GROUP) {
+                const int32_t size = order - g < GROUP ? order - g : GROUP;
+                // This group's last tap is the next group's input: keep its value before the
+                // block, which the next group needs as its previous input.
+                const double nextTap0 = state[g + size];
+                group(in, g + size < order ? block : nullptr, n, size, lambda, tap0,
+                      state + g + 1);
+                in = block;
+                tap0 = nextTap0;
+            }
+            state[0] = samples[first + n - 1];
+        }
     }
 
 private:

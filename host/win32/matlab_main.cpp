@@ -3,6 +3,8 @@
 // Usage: MATLAB.EXE module.mexw32   (prints the fixed cases)
 #include "cases.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "MATLAB.EXE: %s has no mexFunction\n", argv[1]);
         return 1;
     }
+    // Byte for byte the same output as the native build's: no CR before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
     mxhost::runCases(reinterpret_cast<mxhost::Gateway>(reinterpret_cast<void*>(entry)), stdout);
     std::fflush(stdout);
     FreeLibrary(module);
