@@ -24,12 +24,11 @@ void plain(const double* samples, int32_t order, double lambda, int32_t count, d
     }
 }
 
+// MSVC's intrinsics first, so that clang-cl takes them too; then GCC's and Clang's builtin,
+// which also checks that the operating system saves the YMM registers.
 bool cpuHasAvx2()
 {
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
     int r[4];
     __cpuid(r, 0);
     if (r[0] < 7)
@@ -39,6 +38,9 @@ bool cpuHasAvx2()
                             (_xgetbv(0) & 6) == 6;
     __cpuidex(r, 7, 0);
     return osSavesYmm && (r[1] & (1 << 5)) != 0;
+#elif (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
 #else
     return false;
 #endif
