@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+
 // The step must be inlined into its loop so that the lane vectors live in registers.
 #if defined(__GNUC__) || defined(__clang__)
 #define TOLVANE_INLINE inline __attribute__((always_inline))
@@ -98,12 +99,12 @@ struct Wavefront {
     }
 
 private:
-    // Up to this many vectors, the values of the last two steps stay in registers. Chosen by
-    // measurement on 16-register x86; more leave too few registers for the temporaries.
-    static constexpr int REGISTER_VECTORS = 4;
-    // Up to this many, the values of step d - 1 stay in registers and only those of d - 2,
-    // which are off the chain, go through memory.
+    // Up to this many vectors, the values of the last step stay in registers, and of the
+    // step before, those of the first REGISTER_PREVIOUS vectors: each one in memory costs a
+    // store a step, each one in registers takes a register from the temporaries. Chosen by
+    // measurement (GCC 12, 16-register x86): all of them up to 4 vectors, 3 of 5, none from 6.
     static constexpr int HYBRID_VECTORS = 8;
+    static constexpr int REGISTER_PREVIOUS = V <= 4 ? V : V == 5 ? 3 : 0;
 
     struct Shape {
         int32_t count;
@@ -113,9 +114,9 @@ private:
     // Index in the stored vectors of section k: lane k / V of vector k % V.
     static int laneSlot(int k) { return (k % V) * W + k / V; }
 
-    // Steps d .. end - 1. Few lanes: the values of the last two steps in registers. More:
-    // the last step's in registers and the one before in memory, off the chain. Many: both
-    // in memory (a ring indexed by the step's parity), the registers being too few.
+    // Steps d .. end - 1. Up to HYBRID_VECTORS vectors: the last step's values in registers,
+    // the step before's partly in memory, off the chain. More: both in memory (a ring indexed
+    // by the step's parity), the registers being too few.
     template <bool Masked>
     static TOLVANE_NOINLINE void phase(int64_t d, int64_t end, const double* in, double* out,
                                        const Shape shape, double lambda, Vec (&ring)[3][V],
@@ -134,32 +135,25 @@ private:
             lo[m] = Isa::load(o);
             hi[m] = Isa::add(lo[m], Isa::set1(static_cast<double>(shape.count)));
         }
-        if constexpr (V <= REGISTER_VECTORS) {
-            Vec cur[V], prev[V];
-            TOLVANE_UNROLL
-            for (int m = 0; m < V; ++m) {
-                cur[m] = ring[0][m];
-                prev[m] = ring[1][m];
-            }
-            for (; d < end; ++d)
-                stepInRegisters<Masked>(d, in, out, shape, lam, cur, prev, headPrev, lo, hi);
-            TOLVANE_UNROLL
-            for (int m = 0; m < V; ++m) {
-                ring[0][m] = cur[m];
-                ring[1][m] = prev[m];
-            }
-        } else if constexpr (V <= HYBRID_VECTORS) {
-            Vec cur[V];
+        if constexpr (V <= HYBRID_VECTORS) {
+            constexpr int R = V < REGISTER_PREVIOUS ? V : REGISTER_PREVIOUS;
+            Vec cur[V], regPrev[R > 0 ? R : 1];
             TOLVANE_UNROLL
             for (int m = 0; m < V; ++m)
                 cur[m] = ring[0][m];
-            // Two slots taken in turn, so that no compiler holds them in registers.
+            TOLVANE_UNROLL
+            for (int m = 0; m < R; ++m)
+                regPrev[m] = ring[1 + (d & 1)][m];
+            // The slots in memory are taken in turn, so that no compiler holds them in registers.
             for (; d < end; ++d)
-                stepHybrid<Masked>(d, in, out, shape, lam, cur, ring[1 + (d & 1)],
-                                   ring[1 + ((d + 1) & 1)], headPrev, lo, hi);
+                stepHybrid<Masked, R>(d, in, out, shape, lam, cur, regPrev, ring[1 + (d & 1)],
+                                      ring[1 + ((d + 1) & 1)], headPrev, lo, hi);
             TOLVANE_UNROLL
             for (int m = 0; m < V; ++m)
                 ring[0][m] = cur[m];
+            TOLVANE_UNROLL
+            for (int m = 0; m < R; ++m)
+                ring[1 + (d & 1)][m] = regPrev[m];
         } else {
             // Two steps a pass, so that only every other step waits for memory.
             for (; d + 2 <= end; d += 2)
@@ -189,55 +183,36 @@ private:
         }
     }
 
-    // One step with every lane in registers: cur holds the values after step d - 1 and prev
-    // those after d - 2; on return, after d and d - 1.
-    template <bool Masked>
-    static TOLVANE_INLINE void stepInRegisters(int64_t d, const double* in, double* out,
-                                               const Shape shape, Vec lam, Vec (&cur)[V],
-                                               Vec (&prev)[V], Vec& headPrev, const Vec (&lo)[V],
-                                               const Vec (&hi)[V])
-    {
-        const Vec head = headAt(d, in, shape, prev[V - 1]);
-        Vec prod[V + 1];
-        prod[0] = Isa::mul(lam, head);
-        TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m)
-            prod[m + 1] = Isa::mul(lam, cur[m]);
-        const Vec dv = Isa::set1(static_cast<double>(d));
-        TOLVANE_UNROLL
-        for (int m = V - 1; m >= 0; --m) {
-            // ((lambda * own previous output) + previous input) - lambda * input, as written.
-            const Vec upPrev = m == 0 ? headPrev : prev[m - 1];
-            const Vec next = Isa::sub(Isa::add(prod[m + 1], upPrev), prod[m]);
-            prev[m] = cur[m];
-            cur[m] = Masked ? Isa::select(Isa::inRange(dv, lo[m], hi[m]), next, cur[m]) : next;
-        }
-        headPrev = head;
-        emit(d, out, shape, cur[V - 1]);
-    }
-
-    // The same step with the values after d - 1 in registers (cur) and those after d - 2 in
-    // memory (prev), which the chain does not wait for; prevNext receives those after d - 1.
-    template <bool Masked>
+    // One step with the values after d - 1 in registers (cur), and those after d - 2 of the
+    // first R vectors in registers too (regPrev), of the others in memory (prev); the chain
+    // does not wait for the latter. prevNext receives the values after d - 1 of vectors R on.
+    template <bool Masked, int R>
     static TOLVANE_INLINE void stepHybrid(int64_t d, const double* in, double* out,
                                           const Shape shape, Vec lam, Vec (&cur)[V],
+                                          Vec (&regPrev)[R > 0 ? R : 1],
                                           const Vec* TOLVANE_RESTRICT prev,
                                           Vec* TOLVANE_RESTRICT prevNext, Vec& headPrev,
                                           const Vec (&lo)[V], const Vec (&hi)[V])
     {
-        const Vec head = headAt(d, in, shape, prev[V - 1]);
+        const Vec head = headAt(d, in, shape, V - 1 < R ? regPrev[V - 1 < R ? V - 1 : 0] : prev[V - 1]);
         const Vec dv = Isa::set1(static_cast<double>(d));
         // First vector to last, each taking over what the one before it leaves: its input's
-        // product and its previous input, read from memory before the slot is reused.
+        // product and its previous input, read before the slot is reused.
         Vec prodUp = Isa::mul(lam, head);
         Vec upPrev = headPrev;
         TOLVANE_UNROLL
         for (int m = 0; m < V; ++m) {
             const Vec old = cur[m];
             const Vec prodOwn = Isa::mul(lam, old);
+            // ((lambda * own previous output) + previous input) - lambda * input, as written.
             const Vec next = Isa::sub(Isa::add(prodOwn, upPrev), prodUp);
-            upPrev = prev[m];
-            prevNext[m] = old;
+            if (m < R) {
+                upPrev = regPrev[m < R ? m : 0];
+                regPrev[m < R ? m : 0] = old;
+            } else {
+                upPrev = prev[m];
+                prevNext[m] = old;
+            }
             cur[m] = Masked ? Isa::select(Isa::inRange(dv, lo[m], hi[m]), next, old) : next;
             prodUp = prodOwn;
         }
