@@ -1,12 +1,14 @@
 // Kernel speed: every path against the plain loop and against the latency floor, measured in
 // the same run. Prints Google Benchmark's lines, then a table of ns per sample and ratios.
-// Usage: kernel_bench [--quick] [Google Benchmark flags]
+// Usage: kernel_bench [--quick] [--reps N] [Google Benchmark flags]
 #include "allpass.h"
 #include "allpass_paths.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -60,19 +62,31 @@ void cascade(benchmark::State& st, const AllpassPath* path, int32_t order, int32
     st.SetItemsProcessed(st.iterations() * count);
 }
 
-// name -> ns per sample, from the runs as they are reported.
+// name -> ns per sample: the best of the repetitions, since on a shared machine every
+// disturbance only ever adds time.
 struct Collector : benchmark::ConsoleReporter {
     std::map<std::string, double> nsPerSample;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs) {
-            const auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end() && it->second.value > 0)
-                nsPerSample[r.benchmark_name()] = 1e9 / it->second.value;
+            const bool best = r.run_type == Run::RT_Aggregate && r.aggregate_name == "best";
+            if (!best && r.run_type == Run::RT_Aggregate)
+                continue;
+            const std::string name = r.run_name.function_name;
+            const double count = std::stod(name.substr(name.rfind('/') + 1));
+            const double ns = r.GetAdjustedRealTime() / count;  // the time unit is ns
+            auto [it, fresh] = nsPerSample.emplace(name, ns);
+            if (best || (!fresh && ns < it->second))
+                it->second = ns;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+double best(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
 
 std::string key(const char* what, int order, int count)
 {
@@ -84,10 +98,13 @@ std::string key(const char* what, int order, int count)
 int main(int argc, char** argv)
 {
     bool quick = false;
+    int reps = 5;
     std::vector<char*> args;
     for (int k = 0; k < argc; ++k) {
         if (std::strcmp(argv[k], "--quick") == 0)
             quick = true;
+        else if (std::strcmp(argv[k], "--reps") == 0 && k + 1 < argc)
+            reps = std::atoi(argv[++k]);
         else
             args.push_back(argv[k]);
     }
@@ -102,14 +119,21 @@ int main(int argc, char** argv)
     static std::vector<AllpassPath> keep;
     keep = paths;
 
+    auto repeat = [reps](benchmark::internal::Benchmark* b) {
+        if (reps > 1)
+            b->Repetitions(reps)->ComputeStatistics("best", best)->ReportAggregatesOnly(true);
+    };
+    // The floor is measured next to each order's runs, so that a ratio compares runs made
+    // under the same load.
     for (int count : counts) {
-        benchmark::RegisterBenchmark(key("floor", 0, count).c_str(), floorChain, count);
         for (int order : orders) {
-            benchmark::RegisterBenchmark(key("allpassCascade", order, count).c_str(), cascade,
-                                         nullptr, order, count);
+            repeat(benchmark::RegisterBenchmark(key("floor", order, count).c_str(), floorChain,
+                                                count));
+            repeat(benchmark::RegisterBenchmark(key("allpassCascade", order, count).c_str(),
+                                                cascade, nullptr, order, count));
             for (const AllpassPath& p : keep)
-                benchmark::RegisterBenchmark(key(allpassPathName(p), order, count).c_str(),
-                                             cascade, &p, order, count);
+                repeat(benchmark::RegisterBenchmark(key(allpassPathName(p), order, count).c_str(),
+                                                    cascade, &p, order, count));
         }
     }
     int n = static_cast<int>(args.size());
@@ -127,7 +151,7 @@ int main(int argc, char** argv)
     for (int count : counts)
         for (int order : orders) {
             auto& ns = collector.nsPerSample;
-            const double fl = ns[key("floor", 0, count)];
+            const double fl = ns[key("floor", order, count)];
             const double pl = ns[key("plain", order, count)];
             const double di = ns[key("allpassCascade", order, count)];
             std::printf("%7d %6d %9.3f %9.3f", count, order, fl, pl);
