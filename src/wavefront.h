@@ -319,8 +319,9 @@ struct Cascade {
             return;
         }
         alignas(64) double block[BLOCK];
-        for (int32_t first = 0; first < count; first += BLOCK) {
-            const int32_t n = count - first < BLOCK ? count - first : BLOCK;
+        // 64-bit, so that first + BLOCK cannot overflow when count is near the int32_t limit.
+        for (int64_t first = 0; first < count; first += BLOCK) {
+            const int32_t n = static_cast<int32_t>(count - first < BLOCK ? count - first : BLOCK);
             const double* in = samples + first;
             double tap0 = state[0];
             for (int32_t g = 0; g < order; g += GROUP) {
