@@ -70,7 +70,8 @@ struct Wavefront {
         for (int k = 0; k < order; ++k)
             buffer[laneSlot(k)] = taps[k];
 
-        // Each lane's values after the last two steps, kept here between the phases.
+        // Each lane's values after the last two steps, kept here between the phases: ring[0]
+        // after the last step, ring[1] and ring[2] in turn after the one before.
         alignas(64) Vec ring[3][V];
         TOLVANE_UNROLL
         for (int m = 0; m < V; ++m) {
@@ -91,20 +92,19 @@ struct Wavefront {
         phase<false>(fillEnd, count, in, out, shape, lambda, ring, headPrev);
         phase<true>(drainBegin, steps, in, out, shape, lambda, ring, headPrev);
 
-        const Vec* last = V <= HYBRID_VECTORS ? ring[0] : ring[(steps - 1) & 1];
         for (int m = 0; m < V; ++m)
-            Isa::store(buffer + m * W, last[m]);
+            Isa::store(buffer + m * W, ring[0][m]);
         for (int k = 0; k < order; ++k)
             taps[k] = buffer[laneSlot(k)];
     }
 
 private:
-    // Up to this many vectors, the values of the last step stay in registers, and of the
-    // step before, those of the first REGISTER_PREVIOUS vectors: each one in memory costs a
-    // store a step, each one in registers takes a register from the temporaries. Chosen by
-    // measurement (GCC 12, 16-register x86): all of them up to 4 vectors, 3 of 5, none from 6.
-    static constexpr int HYBRID_VECTORS = 8;
-    static constexpr int REGISTER_PREVIOUS = V <= 4 ? V : V == 5 ? 3 : 0;
+    // The values of the step before the last: of up to 4 vectors all in registers, beyond that
+    // all in memory, off the chain, with two steps made a pass so that only one step in two
+    // stores them. Each one in memory costs a store; each one in registers takes a register
+    // from the temporaries, and with too few of those the compiler spills the chain itself.
+    // Chosen by measurement (GCC 12, 16-register x86).
+    static constexpr int REGISTER_PREVIOUS = V <= 4 ? V : 0;
 
     struct Shape {
         int32_t count;
@@ -114,9 +114,8 @@ private:
     // Index in the stored vectors of section k: lane k / V of vector k % V.
     static int laneSlot(int k) { return (k % V) * W + k / V; }
 
-    // Steps d .. end - 1. Up to HYBRID_VECTORS vectors: the last step's values in registers,
-    // the step before's partly in memory, off the chain. More: both in memory (a ring indexed
-    // by the step's parity), the registers being too few.
+    // Steps d .. end - 1: the last step's values in registers, the step before's in registers
+    // or in memory (ring[1 + (d & 1)] holds those after step d - 2 when step d begins).
     template <bool Masked>
     static TOLVANE_NOINLINE void phase(int64_t d, int64_t end, const double* in, double* out,
                                        const Shape shape, double lambda, Vec (&ring)[3][V],
@@ -135,34 +134,41 @@ private:
             lo[m] = Isa::load(o);
             hi[m] = Isa::add(lo[m], Isa::set1(static_cast<double>(shape.count)));
         }
-        if constexpr (V <= HYBRID_VECTORS) {
-            constexpr int R = V < REGISTER_PREVIOUS ? V : REGISTER_PREVIOUS;
-            Vec cur[V], regPrev[R > 0 ? R : 1];
-            TOLVANE_UNROLL
-            for (int m = 0; m < V; ++m)
-                cur[m] = ring[0][m];
-            TOLVANE_UNROLL
-            for (int m = 0; m < R; ++m)
-                regPrev[m] = ring[1 + (d & 1)][m];
-            // The slots in memory are taken in turn, so that no compiler holds them in registers.
-            for (; d < end; ++d)
-                stepHybrid<Masked, R>(d, in, out, shape, lam, cur, regPrev, ring[1 + (d & 1)],
-                                      ring[1 + ((d + 1) & 1)], headPrev, lo, hi);
-            TOLVANE_UNROLL
-            for (int m = 0; m < V; ++m)
-                ring[0][m] = cur[m];
-            TOLVANE_UNROLL
-            for (int m = 0; m < R; ++m)
-                ring[1 + (d & 1)][m] = regPrev[m];
-        } else {
-            // Two steps a pass, so that only every other step waits for memory.
-            for (; d + 2 <= end; d += 2)
-                stepPairInMemory<Masked>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
-                                         headPrev, lo, hi);
-            for (; d < end; ++d)
-                stepInMemory<Masked>(d, in, out, shape, lam, ring[(d + 1) & 1], ring[d & 1],
-                                     headPrev, lo, hi);
+        constexpr int R = REGISTER_PREVIOUS;
+        Vec cur[V], regPrev[R > 0 ? R : 1];
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m)
+            cur[m] = ring[0][m];
+        TOLVANE_UNROLL
+        for (int m = 0; m < R; ++m)
+            regPrev[m] = ring[1 + (d & 1)][m];
+        if constexpr (R == 0) {
+            // Two steps a pass: only the first step's values go to memory. The two slots
+            // are taken in turn, so that no compiler holds them in registers.
+            Vec* older = ring[1 + (d & 1)];
+            Vec* spare = ring[1 + ((d + 1) & 1)];
+            for (; d + 2 <= end; d += 2) {
+                stepPairHybrid<Masked>(d, in, out, shape, lam, cur, older, spare, headPrev,
+                                       lo, hi);
+                Vec* t = older;
+                older = spare;
+                spare = t;
+            }
+            if (older != ring[1 + (d & 1)]) {
+                for (int m = 0; m < V; ++m)
+                    ring[1 + (d & 1)][m] = older[m];
+            }
         }
+        // The slots in memory are taken in turn, so that no compiler holds them in registers.
+        for (; d < end; ++d)
+            stepHybrid<Masked, R>(d, in, out, shape, lam, cur, regPrev, ring[1 + (d & 1)],
+                                  ring[1 + ((d + 1) & 1)], headPrev, lo, hi);
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m)
+            ring[0][m] = cur[m];
+        TOLVANE_UNROLL
+        for (int m = 0; m < R; ++m)
+            ring[1 + (d & 1)][m] = regPrev[m];
         headPrevStore = headPrev;
     }
 
@@ -220,54 +226,28 @@ private:
         emit(d, out, shape, cur[V - 1]);
     }
 
-    // The same step with the lanes in memory: now holds the values after step d - 1; older
-    // those after d - 2, overwritten with those after d. Vectors go from last to first so that
-    // each is overwritten only after the next vector has read it.
+    // Steps d and d + 1 with the values after d - 1 in registers (cur, after d + 1 on return)
+    // and those after d - 2 in memory (older); spare receives those after d. Step d + 1 of
+    // vector m + 1 is made right after step d of vector m, from values still in registers, so
+    // only every other step's values go through memory.
     template <bool Masked>
-    static TOLVANE_INLINE void stepInMemory(int64_t d, const double* in, double* out,
-                                            const Shape shape, Vec lam,
-                                            const Vec* TOLVANE_RESTRICT now,
-                                            Vec* TOLVANE_RESTRICT older, Vec& headPrev,
-                                            const Vec (&lo)[V], const Vec (&hi)[V])
-    {
-        const Vec head = headAt(d, in, shape, older[V - 1]);
-        const Vec dv = Isa::set1(static_cast<double>(d));
-        Vec prodOwn = Isa::mul(lam, now[V - 1]);
-        TOLVANE_UNROLL
-        for (int m = V - 1; m >= 0; --m) {
-            const Vec up = m == 0 ? head : now[m - 1];
-            const Vec upPrev = m == 0 ? headPrev : older[m - 1];
-            const Vec prodUp = Isa::mul(lam, up);
-            const Vec next = Isa::sub(Isa::add(prodOwn, upPrev), prodUp);
-            older[m] = Masked ? Isa::select(Isa::inRange(dv, lo[m], hi[m]), next, now[m]) : next;
-            prodOwn = prodUp;
-        }
-        headPrev = head;
-        emit(d, out, shape, older[V - 1]);
-    }
-
-    // Steps d and d + 1 in one pass, lanes in memory: now holds the values after d - 1 and
-    // older those after d - 2; on return, older holds those after d and now those after d + 1.
-    // Step d + 1 of vector m + 1 is made right after step d of vector m, from values of step d
-    // still in registers.
-    template <bool Masked>
-    static TOLVANE_INLINE void stepPairInMemory(int64_t d, const double* in, double* out,
-                                                const Shape shape, Vec lam,
-                                                Vec* TOLVANE_RESTRICT now,
-                                                Vec* TOLVANE_RESTRICT older, Vec& headPrev,
-                                                const Vec (&lo)[V], const Vec (&hi)[V])
+    static TOLVANE_INLINE void stepPairHybrid(int64_t d, const double* in, double* out,
+                                              const Shape shape, Vec lam, Vec (&cur)[V],
+                                              const Vec* TOLVANE_RESTRICT older,
+                                              Vec* TOLVANE_RESTRICT spare, Vec& headPrev,
+                                              const Vec (&lo)[V], const Vec (&hi)[V])
     {
         const Vec head0 = headAt(d, in, shape, older[V - 1]);
-        const Vec head1 = headAt(d + 1, in, shape, now[V - 1]);
+        const Vec head1 = headAt(d + 1, in, shape, cur[V - 1]);
         const Vec d0 = Isa::set1(static_cast<double>(d));
         const Vec d1 = Isa::set1(static_cast<double>(d + 1));
-        Vec nowOwn = now[V - 1];
+        Vec nowOwn = cur[V - 1];
         Vec prodNowOwn = Isa::mul(lam, nowOwn);
         Vec first = nowOwn;  // step d of vector m + 1
         Vec prodFirst = prodNowOwn;
         TOLVANE_UNROLL
         for (int m = V - 1; m >= 0; --m) {
-            const Vec nowUp = m == 0 ? head0 : now[m - 1];
+            const Vec nowUp = m == 0 ? head0 : cur[m - 1];
             const Vec olderUp = m == 0 ? headPrev : older[m - 1];
             const Vec prodNowUp = Isa::mul(lam, nowUp);
             Vec a = Isa::sub(Isa::add(prodNowOwn, olderUp), prodNowUp);
@@ -278,11 +258,11 @@ private:
                 Vec b = Isa::sub(Isa::add(prodFirst, nowOwn), prodA);
                 if (Masked)
                     b = Isa::select(Isa::inRange(d1, lo[m + 1], hi[m + 1]), b, first);
-                now[m + 1] = b;
+                cur[m + 1 < V ? m + 1 : 0] = b;
                 if (m + 1 == V - 1)
                     emit(d + 1, out, shape, b);
             }
-            older[m] = a;
+            spare[m] = a;
             if (m == V - 1)
                 emit(d, out, shape, a);
             first = a;
@@ -294,7 +274,7 @@ private:
         Vec b = Isa::sub(Isa::add(prodFirst, head0), Isa::mul(lam, head1));
         if (Masked)
             b = Isa::select(Isa::inRange(d1, lo[0], hi[0]), b, first);
-        now[0] = b;
+        cur[0] = b;
         if (V == 1)
             emit(d + 1, out, shape, b);
         headPrev = head1;
