@@ -104,16 +104,10 @@ std::size_t product(const std::vector<std::size_t>& d)
     return n;
 }
 
-void* allocate(std::size_t bytes)
+// A zero-filled block within the allocation limit, or null; none for zero bytes.
+void* tryAllocate(std::size_t bytes)
 {
-    if (bytes == 0)
-        return nullptr;
-    if (bytes > allocationLimit)
-        raise("MATLAB:nomem", "out of memory");
-    void* p = std::calloc(1, bytes);
-    if (p == nullptr)
-        raise("MATLAB:nomem", "out of memory");
-    return p;
+    return bytes == 0 || bytes > allocationLimit ? nullptr : std::calloc(1, bytes);
 }
 
 const mxArray* checked(const mxArray* a)
@@ -254,13 +248,12 @@ mxArray* makeArray(mxClassID classId, const std::vector<std::size_t>& dimsIn, bo
     if (elementSize != 0 && count > std::numeric_limits<std::size_t>::max() / elementSize)
         raise("MATLAB:nomem", "out of memory");
     const std::size_t bytes = count * elementSize;
-    void* real = allocate(bytes);
-    void* imag = nullptr;
-    if (complex && bytes != 0) {
-        if (bytes > allocationLimit || (imag = std::calloc(1, bytes)) == nullptr) {
-            std::free(real);
-            raise("MATLAB:nomem", "out of memory");
-        }
+    void* real = tryAllocate(bytes);
+    void* imag = complex ? tryAllocate(bytes) : nullptr;
+    if (bytes != 0 && (real == nullptr || (complex && imag == nullptr))) {
+        std::free(real);
+        std::free(imag);
+        raise("MATLAB:nomem", "out of memory");
     }
     auto* a = new mxArray;
     a->classId = classId;

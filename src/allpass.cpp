@@ -57,20 +57,6 @@ AllpassPath detectBestPath()
     return AllpassPath::portable;
 }
 
-void run(AllpassPath path, const double* samples, int32_t order, double lambda, int32_t count,
-         double* state)
-{
-    if (order <= 0 || count <= 0)
-        return plain(samples, order, lambda, count, state);
-    switch (path) {
-    case AllpassPath::plain: return plain(samples, order, lambda, count, state);
-    case AllpassPath::portable: return allpassPortable(samples, order, lambda, count, state);
-    case AllpassPath::sse2: return allpassSse2(samples, order, lambda, count, state);
-    case AllpassPath::avx2: return allpassAvx2(samples, order, lambda, count, state);
-    case AllpassPath::neon: return allpassNeon(samples, order, lambda, count, state);
-    }
-}
-
 // A wavefront call costs a fixed set-up and about order steps of filling and draining its
 // lanes. Measured here, from 64 samples on it beats the plain loop at every order; below 16 it
 // loses at most orders, and between the two it depends on the order and the CPU.
@@ -114,14 +100,22 @@ AllpassPath allpassBestPath()
 void allpassCascadeOn(AllpassPath path, const double* samples, int32_t order, double lambda,
                       int32_t count, double* state)
 {
-    run(path, samples, order, lambda, count, state);
+    if (order <= 0 || count <= 0)
+        return plain(samples, order, lambda, count, state);
+    switch (path) {
+    case AllpassPath::plain: return plain(samples, order, lambda, count, state);
+    case AllpassPath::portable: return allpassPortable(samples, order, lambda, count, state);
+    case AllpassPath::sse2: return allpassSse2(samples, order, lambda, count, state);
+    case AllpassPath::avx2: return allpassAvx2(samples, order, lambda, count, state);
+    case AllpassPath::neon: return allpassNeon(samples, order, lambda, count, state);
+    }
 }
 
 void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
                     double* state)
 {
-    run(wavefrontPays(count) ? allpassBestPath() : AllpassPath::plain, samples, order,
-        lambda, count, state);
+    allpassCascadeOn(wavefrontPays(count) ? allpassBestPath() : AllpassPath::plain, samples,
+                     order, lambda, count, state);
 }
 
 void allpassCascadeSplit(const double* samples, int32_t order, double lambda, std::size_t count,
