@@ -1,0 +1,25 @@
+// Worker threads for the kernel's big calls: a count read from the environment at each call,
+// and a way to run one task on several threads at once. Knows no host; the host's thread is the
+// one that calls in, and a task never calls back into the host.
+#ifndef TOLVANE_WORKERS_H
+#define TOLVANE_WORKERS_H
+
+// How many threads a big call may use: TOLVANE_THREADS where it is a positive integer (read at
+// each call, so a parfor worker can set 1), else the hardware's count; at most 8 either way,
+// at least 1.
+int workersWanted();
+
+// The task a call runs on several threads: task(context, thread, threads) with thread in
+// 0..threads), all of them running at the same time, so tasks may wait for one another.
+using WorkersTask = void (*)(void* context, int thread, int threads);
+
+// Runs task on k threads at once, k the largest count up to `wanted` that can be had (1 where
+// no worker starts), thread 0 on the caller's; returns k once every task has returned.
+// Never throws. Pre: wanted >= 1; task does not throw.
+int workersRun(int wanted, WorkersTask task, void* context);
+
+// Stops and joins every worker; the next workersRun starts them again. For the host's unload
+// hook (mexAtExit), so no thread outlives the module. Pre: no workersRun is in progress.
+void workersStop();
+
+#endif
