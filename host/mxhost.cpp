@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -59,6 +60,16 @@ std::size_t allocationLimit = static_cast<std::size_t>(-1);
 
 // Arrays created inside the current call, released if the call fails.
 std::vector<mxArray*>* createdInCall = nullptr;
+
+// The gateway being called, whose module a mexAtExit call registers for, and each module's
+// registered exit hook.
+mxhost::Gateway calling = nullptr;
+
+std::map<mxhost::Gateway, mxhost::ExitFunction>& exitHooks()
+{
+    static std::map<mxhost::Gateway, mxhost::ExitFunction> all;
+    return all;
+}
 
 [[noreturn]] void raise(const char* id, const char* message)
 {
@@ -266,6 +277,15 @@ void mexErrMsgIdAndTxt(const char* id, const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     raise(id != nullptr ? id : "", text);
+}
+
+// Outside a call no module is known to register for: 1, as a failure.
+int mexAtExit(void (*exitFunction)(void))
+{
+    if (calling == nullptr)
+        return 1;
+    exitHooks()[calling] = exitFunction;
+    return 0;
 }
 
 }  // extern "C"
@@ -482,7 +502,11 @@ Outcome call(Gateway gateway, int outputCount, const std::vector<const mxArray*>
     std::vector<const mxArray*> in(inputs);
     std::vector<mxArray*> created;
     createdInCall = &created;
-    if (invoke(gateway, outputCount, slots.data(), static_cast<int>(in.size()), in.data())) {
+    calling = gateway;
+    const bool returned =
+        invoke(gateway, outputCount, slots.data(), static_cast<int>(in.size()), in.data());
+    calling = nullptr;
+    if (returned) {
         outcome.ok = true;
         outcome.outputs = slots;
     } else {
@@ -496,6 +520,22 @@ Outcome call(Gateway gateway, int outputCount, const std::vector<const mxArray*>
         std::free(p);
     blocks().clear();
     return outcome;
+}
+
+ExitFunction atExit(Gateway gateway)
+{
+    const auto hook = exitHooks().find(gateway);
+    return hook == exitHooks().end() ? nullptr : hook->second;
+}
+
+bool unload(Gateway gateway)
+{
+    const ExitFunction hook = atExit(gateway);
+    exitHooks().erase(gateway);
+    if (hook == nullptr)
+        return false;
+    hook();
+    return true;
 }
 
 }  // namespace mxhost

@@ -55,6 +55,15 @@ struct Outcome {
 // caller (release with destroy or destroyAll). outputSlots is at least 1, as in a real host.
 Outcome call(Gateway gateway, int outputCount, const std::vector<const mxArray*>& inputs);
 
+// A module's exit hook, as it gave it to mexAtExit during a call of its gateway.
+using ExitFunction = void (*)();
+// The function the module behind gateway registered with mexAtExit, or null.
+ExitFunction atExit(Gateway gateway);
+// What a host does before it unloads a module (clear, or the host's exit): runs the function
+// the module registered with mexAtExit, if any, and forgets it; true when there was one. The
+// module's next call is then the first after a new load.
+bool unload(Gateway gateway);
+
 // Number of mxCalloc blocks alive; zero between calls.
 std::size_t liveBlocks();
 

@@ -38,6 +38,8 @@ double* allocZeroState(int32_t n)
 // outputs[1]. A bad call raises tolvane:<reason>.
 void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxArray* inputs[])
 {
+    stopWorkersAtExit();
+
     // Count.
     if (inputCount < IN_COUNT_MIN)
         return fail("tolvane:notEnoughInputs",

@@ -5,6 +5,7 @@
 #define TOLVANE_GATEWAY_H
 
 #include "mex.h"
+#include "workers.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -173,6 +174,15 @@ inline OrderText describe(const Order& order)
         std::snprintf(t.text, sizeof t.text, "order %d (%s truncated)",
                       static_cast<int>(order.value), shortest(order.given).text);
     return t;
+}
+
+// Registers the worker pool's stop as the module's exit hook, so that the host stops and joins
+// the workers before it unloads the module (clear, clear all, clear mex, its own exit). Every
+// call does it first: it costs the host a pointer store, and it holds after a host has run
+// and forgotten an earlier hook while keeping the module loaded.
+inline void stopWorkersAtExit()
+{
+    mexAtExit(workersStop);
 }
 
 // The kernel takes counts in int32_t; longer signals go to it in pieces of at most this many.

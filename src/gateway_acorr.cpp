@@ -20,6 +20,8 @@ enum OutputSlot { OUT_R = 0, OUT_COUNT_MAX };
 // tolvane:<reason>.
 void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxArray* inputs[])
 {
+    stopWorkersAtExit();
+
     // Count.
     if (inputCount < IN_COUNT)
         return fail("tolvane:notEnoughInputs",

@@ -26,6 +26,8 @@ bool isVectorShape(const mxArray* a)
 // numel(b) - 1. A bad call raises tolvane:<reason>.
 void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxArray* inputs[])
 {
+    stopWorkersAtExit();
+
     // Count.
     if (inputCount < IN_COUNT_MIN)
         return fail("tolvane:notEnoughInputs",

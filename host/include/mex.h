@@ -58,6 +58,9 @@ mxArray* mxCreateDoubleMatrix(size_t rows, size_t columns, mxComplexity complexi
 
 /* Raises an error in the caller; does not return to the module. */
 void mexErrMsgIdAndTxt(const char* id, const char* format, ...);
+/* Registers the function the host calls before it unloads the module (on clear, or at its own
+   exit); a later registration replaces it. Returns 0. */
+int mexAtExit(void (*exitFunction)(void));
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // The stand-in host as a Windows program, MATLAB.EXE: loads the modules, finds their gateways
 // and calls them, so the modules' imports resolve against this executable as against the real
-// one. Usage: MATLAB.EXE tolvane.dll tolvane_filter.dll tolvane_acorr.dll (prints the cases)
+// one, and unloads them at the end as a host does at its exit. Usage: MATLAB.EXE tolvane.dll
+// tolvane_filter.dll tolvane_acorr.dll (prints the cases)
 #include "cases.h"
 
 #include <fcntl.h>
@@ -11,18 +12,38 @@
 
 namespace {
 
-// The gateway of the module at path, or null with the reason printed.
-mxhost::Gateway load(const char* path)
+struct Module {
+    HMODULE handle = nullptr;
+    mxhost::Gateway gateway = nullptr;
+};
+
+// The module at path and its gateway; a null gateway with the reason printed.
+Module load(const char* path)
 {
-    HMODULE module = LoadLibraryA(path);
-    if (module == nullptr) {
+    Module m;
+    m.handle = LoadLibraryA(path);
+    if (m.handle == nullptr) {
         std::fprintf(stderr, "MATLAB.EXE: cannot load %s (error %lu)\n", path, GetLastError());
-        return nullptr;
+        return m;
     }
-    FARPROC entry = GetProcAddress(module, "mexFunction");
+    FARPROC entry = GetProcAddress(m.handle, "mexFunction");
     if (entry == nullptr)
         std::fprintf(stderr, "MATLAB.EXE: %s has no mexFunction\n", path);
-    return reinterpret_cast<mxhost::Gateway>(reinterpret_cast<void*>(entry));
+    m.gateway = reinterpret_cast<mxhost::Gateway>(reinterpret_cast<void*>(entry));
+    return m;
+}
+
+// As a host unloads a module on clear or at its exit: the module's exit hook first, so that
+// none of its threads runs when its code goes away, then FreeLibrary.
+bool unload(const Module& m, const char* path)
+{
+    if (m.gateway != nullptr)
+        mxhost::unload(m.gateway);
+    if (m.handle != nullptr && !FreeLibrary(m.handle)) {
+        std::fprintf(stderr, "MATLAB.EXE: cannot unload %s (error %lu)\n", path, GetLastError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -33,12 +54,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: MATLAB.EXE tolvane.dll tolvane_filter.dll tolvane_acorr.dll\n");
         return 2;
     }
-    const mxhost::Gateways gateways{load(argv[1]), load(argv[2]), load(argv[3])};
+    const Module modules[] = {load(argv[1]), load(argv[2]), load(argv[3])};
+    const mxhost::Gateways gateways{modules[0].gateway, modules[1].gateway, modules[2].gateway};
     if (gateways.tolvane == nullptr || gateways.filter == nullptr || gateways.acorr == nullptr)
         return 1;
     // Byte for byte the same output as the native build's: no CR before each LF.
     _setmode(_fileno(stdout), _O_BINARY);
     mxhost::runCases(gateways, stdout);
     std::fflush(stdout);
-    return 0;
+    bool unloaded = true;
+    for (int k = 0; k < 3; ++k)
+        unloaded = unload(modules[k], argv[k + 1]) && unloaded;
+    return unloaded ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The gateway driven through the stand-in host, as a MEX host would call it.
 #include "mxhost.h"
 #include "reference.h"
+#include "workers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+
+extern "C" void tolvane_filter_gateway(int, mxArray*[], int, const mxArray*[]);
+extern "C" void tolvane_acorr_gateway(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
 
@@ -287,6 +291,50 @@ TEST_F(GatewayTest, TapsTooLargeLeaveNothingBehind)
     EXPECT_EQ(r.id, sizeof(std::size_t) < 8 ? "tolvane:tapsTooLarge" : "MATLAB:nomem") << r.message;
     EXPECT_EQ(mxhost::liveArrays(), arraysBefore) << "the state row outlived the failed call";
     EXPECT_EQ(ref::compare(ok({row({1}), scalar(1), scalar(0.5)}, 2), {1, -0.5}), "");
+}
+
+// Each module hands the host the pool's stop as its exit hook on every call, failed ones too;
+// the host's unload runs it (with workers alive, as after a threaded call), and the module's
+// next call, a fresh load's first, computes as before and registers again.
+TEST(GatewayExitHook, EveryCallRegistersTheWorkersStopAndCallsWorkAfterUnload)
+{
+    const std::vector<double> x = {0.5, -1.25, 2.0, 0.75, -0.125, 3.5, -2.0, 1.0};
+    const std::vector<double> b = {1.0, -0.5, 0.25, 2.0};
+    std::vector<double> state(4, 0.0);
+    ref::cascade(x, 3, 0.6, state);
+    std::vector<double> filterState(4, 0.0);
+    const std::vector<double> y = ref::filter(b, 0.6, x, filterState);
+    const std::vector<double> r = ref::acorr(x, 3, 0.6);
+    struct Case {
+        const char* name;
+        mxhost::Gateway gateway;
+        std::function<std::vector<const mxArray*>()> inputs;
+        std::vector<double> want;  // the first output
+    };
+    const Case cases[] = {
+        {"tolvane", mexFunction, [&] { return std::vector<const mxArray*>{row(x), scalar(3), scalar(0.6)}; }, state},
+        {"tolvane_filter", tolvane_filter_gateway, [&] { return std::vector<const mxArray*>{row(b), scalar(0.6), row(x)}; }, y},
+        {"tolvane_acorr", tolvane_acorr_gateway, [&] { return std::vector<const mxArray*>{row(x), scalar(3), scalar(0.6)}; }, r},
+    };
+    const auto keepBusy = [](void*, int, int) {};
+    for (const Case& c : cases) {
+        mxhost::unload(c.gateway);
+        ASSERT_EQ(mxhost::atExit(c.gateway), nullptr) << c.name;
+        EXPECT_FALSE(mxhost::call(c.gateway, 1, {}).ok) << c.name;
+        EXPECT_EQ(mxhost::atExit(c.gateway), &workersStop) << c.name << ": a failed call";
+        mxhost::unload(c.gateway);
+        for (int load = 0; load < 3; ++load) {
+            const mxhost::Outcome got = mxhost::call(c.gateway, 1, c.inputs());
+            ASSERT_TRUE(got.ok) << c.name << ", load " << load << ": " << got.message;
+            EXPECT_EQ(ref::compare(mxhost::doubles(got.outputs[0]), c.want), "")
+                << c.name << ", load " << load;
+            EXPECT_EQ(mxhost::atExit(c.gateway), &workersStop) << c.name << ", load " << load;
+            EXPECT_EQ(workersRun(4, keepBusy, nullptr), 4) << c.name;
+            EXPECT_TRUE(mxhost::unload(c.gateway)) << c.name << ", load " << load;
+            EXPECT_EQ(mxhost::atExit(c.gateway), nullptr) << c.name << ", load " << load;
+            mxhost::destroyAll();
+        }
+    }
 }
 
 }  // namespace

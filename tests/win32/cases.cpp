@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -35,9 +36,12 @@ struct Printer {
 
     // tolvane's outputs hold copied samples: element 0 of the state and column 0 of the taps.
     // The companions' outputs are all arithmetic (copied: false).
+    // digest: each output as its dimensions and one hash of its elements, for outputs too
+    // large to print.
     void run(Gateway gateway, const char* what, const std::vector<const mxArray*>& inputs,
-             int outputCount = 1, bool copied = true)
+             int outputCount = 1, bool copied = true, bool digest = false)
     {
+        hashed = digest;
         const Outcome r = call(gateway, outputCount, inputs);
         std::fprintf(out, "%d %s:", count++, what);
         if (!r.ok) {
@@ -62,17 +66,44 @@ struct Printer {
         const std::vector<std::size_t> d = dims(a);
         std::fprintf(out, " %zux%zu", d[0], d[1]);
         const std::vector<double> v = doubles(a);
+        // FNV-1a over the bits as printed, a NaN from arithmetic as one fixed pattern.
+        uint64_t hash = 0xcbf29ce484222325ull;
         for (std::size_t k = 0; k < v.size(); ++k) {
-            if (k >= exact && v[k] != v[k])
+            const bool anyNan = k >= exact && v[k] != v[k];
+            if (hashed) {
+                const uint64_t b = anyNan ? 0x7ff8000000000000ull : bits(v[k]);
+                for (int byte = 0; byte < 8; ++byte)
+                    hash = (hash ^ ((b >> (8 * byte)) & 0xff)) * 0x100000001b3ull;
+            } else if (anyNan) {
                 std::fprintf(out, " nan");
-            else
+            } else {
                 std::fprintf(out, " %016" PRIx64, bits(v[k]));
+            }
         }
+        if (hashed)
+            std::fprintf(out, " hash %016" PRIx64, hash);
     }
+
+    bool hashed = false;
 };
 
 mxArray* row(const std::vector<double>& v) { return makeDouble(1, v.size(), v); }
 mxArray* scalar(double v) { return makeDouble(1, 1, {v}); }
+
+// Sets TOLVANE_THREADS for the modules, which read it at each call; null removes it. On
+// Windows the host and the modules share msvcrt.dll, and with it one environment.
+void setThreads(const char* value)
+{
+#if defined(_WIN32)
+    const std::string assignment = std::string("TOLVANE_THREADS=") + (value ? value : "");
+    _putenv(assignment.c_str());
+#else
+    if (value != nullptr)
+        setenv("TOLVANE_THREADS", value, 1);
+    else
+        unsetenv("TOLVANE_THREADS");
+#endif
+}
 
 }  // namespace
 
@@ -191,6 +222,40 @@ int runCases(const Gateways& gateways, std::FILE* out)
     p.run(gateways.filter, "filter, state wrong size", {row({1, 2}), scalar(0.5), row({1}), row({0})}, 1, false);
     p.run(gateways.acorr, "acorr, four inputs", {row({1}), scalar(1), scalar(0.5), row({1})}, 1, false);
     p.run(gateways.acorr, "acorr, order -2", {row({1}), scalar(-2), scalar(0.5)}, 1, false);
+
+    // Calls big enough for the worker threads, with TOLVANE_THREADS at 1 and then unset (the
+    // hardware's count), every module unloaded through its exit hook after each round, as
+    // clear does, and called again. Each line must match the native build's, which itself
+    // runs with the same settings.
+    {
+        const char* const given = std::getenv("TOLVANE_THREADS");
+        const std::string saved = given != nullptr ? given : "";
+        std::vector<double> x(1u << 16), b(513), s(513);
+        for (double& v : x)
+            v = n.uniform();
+        for (double& v : b)
+            v = n.uniform();
+        for (double& v : s)
+            v = n.uniform();
+        const std::vector<double> shorter(x.begin(), x.begin() + (1 << 14));
+        for (const char* threads : {"1", static_cast<const char*>(nullptr), "3"}) {
+            setThreads(threads);
+            const std::string what = std::string("TOLVANE_THREADS ") + (threads ? threads : "unset");
+            p.run(gateway, (what + ", order 512, 2^16 samples").c_str(),
+                  {row(x), scalar(512), scalar(0.57), row(s)});
+            p.run(gateway, (what + ", taps, order 300, 2^14 samples").c_str(),
+                  {row(shorter), scalar(300), scalar(-0.6)}, 2, true, true);
+            p.run(gateways.filter, (what + ", filter, order 512, 2^16 samples").c_str(),
+                  {row(b), scalar(0.57), makeDouble(x.size(), 1, x), makeDouble(s.size(), 1, s)},
+                  2, false, true);
+            p.run(gateways.acorr, (what + ", acorr, order 512, 2^16 samples").c_str(),
+                  {makeDouble(x.size(), 1, x), scalar(512), scalar(0.57)}, 1, false);
+            for (Gateway g : {gateways.tolvane, gateways.filter, gateways.acorr})
+                std::fprintf(out, "%d %s, unloaded: %s\n", p.count++, what.c_str(),
+                             unload(g) ? "exit hook ran" : "no exit hook");
+        }
+        setThreads(given != nullptr ? saved.c_str() : nullptr);
+    }
     return p.count;
 }
 

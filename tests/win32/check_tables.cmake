@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.20)
 # A Win32 module's tables, as the toolchain's objdump reads them: named for its file (the
 # def file's LIBRARY line), exactly one export, mexFunction, and every mx function its
 # gateway calls imported from MATLAB.EXE, which exports them (host/win32/MATLAB.def);
-# nothing else but system DLLs.
+# nothing else but system DLLs; and threads started by the module's own runtime.
 # cmake -DOBJDUMP=... -DMODULE=<name>.dll -DHOST_DEF=MATLAB.def -DOBJECTS=<gateway objects> -P this
 cmake_policy(SET CMP0057 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/mx_lists.cmake)
@@ -39,6 +39,14 @@ endforeach()
 if(NOT "MATLAB.EXE" IN_LIST dlls)
   message(FATAL_ERROR "the module does not import from MATLAB.EXE")
 endif()
+
+# The worker threads come from the C++ runtime and winpthreads linked into the module: it
+# starts them itself, through the C runtime's _beginthreadex (or KERNEL32's CreateThread),
+# where a module built against libwinpthread-1.dll would have failed the list above.
+if(NOT dump MATCHES "[ \t](_beginthreadex|CreateThread)\n")
+  message(FATAL_ERROR "the module starts no thread of its own: no _beginthreadex or CreateThread among its imports")
+endif()
+message(STATUS "starts its threads with ${CMAKE_MATCH_1}")
 
 # What comes from MATLAB.EXE: the names after its DLL Name line, up to the blank line.
 string(REGEX MATCH "DLL Name: MATLAB.EXE[^\n]*\n(.*)" fromHost "${dump}")
