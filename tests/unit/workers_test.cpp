@@ -228,6 +228,12 @@ TEST(Workers, RepeatedRunsHandOutEveryIndexOnce)
 
 TEST(Workers, StopJoinsEveryWorkerAndTheNextRunStartsThemAgain)
 {
+    // A first run and stop, so that threads a runtime starts with the process's first thread
+    // of its own (ThreadSanitizer's) are there before counting.
+    {
+        Meeting m;
+        EXPECT_EQ(workersRun(2, Meeting::task, &m), 2);
+    }
     workersStop();
     workersStop();
     const int alone = processThreads();
