@@ -2,6 +2,9 @@
 # tests run under Wine with a prefix of their own in the build folder.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
+# The posix thread model: the worker pool needs std::thread and std::mutex, which GCC 12's
+# win32-model library (Debian's default i686-w64-mingw32-g++) lacks. Its winpthreads is
+# linked in statically below, so the module still needs no DLL of MinGW's.
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
@@ -11,7 +14,7 @@ set(CMAKE_OBJDUMP i686-w64-mingw32-objdump)
 # NaNs, so 32-bit results would differ from 64-bit ones.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
-# The C and C++ runtimes are linked in, so the module needs no DLL beside it.
+# The C and C++ runtimes and winpthreads are linked in, so the module needs no DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

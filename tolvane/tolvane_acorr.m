@@ -16,6 +16,14 @@
 %     ORDER   real numeric scalar, truncated toward zero; -1 (an empty R) to 2^31 - 2.
 %     LAMBDA  real numeric scalar, the coefficient of every section.
 %
+%   Threads. Big calls may run on several threads at once, with the same bits as on one.
+%   The environment variable TOLVANE_THREADS, read at each call, sets how many: a positive
+%   integer is the count, at most 8, so setenv('TOLVANE_THREADS', '1') turns threads off, as a
+%   PARFOR worker, which shares the machine with the others, wants. Unset, empty or anything
+%   else ('0', '-2', '3x', 'auto'), the count is the one the hardware reports, at most 8: an
+%   invalid value is ignored, never an error. The threads are stopped when the module is
+%   cleared (clear tolvane_acorr, clear all, clear mex) and at the host's exit.
+%
 %   Errors (identifier, when):
 %     tolvane:notEnoughInputs      fewer than 3 inputs
 %     tolvane:tooManyInputs        more than 3 inputs
