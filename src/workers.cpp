@@ -58,6 +58,13 @@ bool spinUntil(Ready ready)
     }
 }
 
+// The slots and the completion count are padded to cache lines on purpose; MSVC's warning
+// that a structure was padded for its alignment would only say so.
+#if defined(_MSC_VER)
+#pragma warning(push)
+#pragma warning(disable : 4324)
+#endif
+
 // A worker's slot. The ticket counts the tasks handed to it; the caller advances it under the
 // slot's mutex, so that a worker checking it under the same mutex before it sleeps cannot miss
 // the notification.
@@ -182,6 +189,10 @@ struct Pool {
         started = 0;
     }
 };
+
+#if defined(_MSC_VER)
+#pragma warning(pop)
+#endif
 
 Pool& pool()
 {
