@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 struct mxArray_tag {
@@ -64,6 +65,20 @@ std::vector<mxArray*>* createdInCall = nullptr;
 // The gateway being called, whose module a mexAtExit call registers for, and each module's
 // registered exit hook.
 mxhost::Gateway calling = nullptr;
+
+// The thread that called the module last, as a real host's one interpreter thread.
+std::thread::id hostThread;
+
+// A real host's mx functions may be called from the thread it called the module on, and no
+// other: there, such a call races with the interpreter and corrupts memory at random. Here it
+// ends the process at once, naming the function.
+void onHostThread(const char* function)
+{
+    if (hostThread != std::thread::id() && std::this_thread::get_id() != hostThread) {
+        std::fprintf(stderr, "mxhost: %s called off the host's thread\n", function);
+        std::abort();
+    }
+}
 
 std::map<mxhost::Gateway, mxhost::ExitFunction>& exitHooks()
 {
@@ -132,8 +147,11 @@ void* tryAllocate(std::size_t bytes)
     return bytes == 0 || bytes > allocationLimit ? nullptr : std::calloc(1, bytes);
 }
 
-const mxArray* checked(const mxArray* a)
+// `function` names the mx function asking, for the thread check; null for the host's own helpers.
+const mxArray* checked(const mxArray* a, const char* function = nullptr)
 {
+    if (function != nullptr)
+        onHostThread(function);
     if (a == nullptr || arrays().count(const_cast<mxArray*>(a)) == 0)
         raise("mxhost:badArray", "not an array of this host");
     return a;
@@ -165,27 +183,27 @@ extern "C" {
 
 size_t mxGetM(const mxArray* a)
 {
-    return checked(a)->dims[0];
+    return checked(a, __func__)->dims[0];
 }
 
 size_t mxGetN(const mxArray* a)
 {
-    return columnsOf(checked(a)->dims);
+    return columnsOf(checked(a, __func__)->dims);
 }
 
 size_t mxGetNumberOfElements(const mxArray* a)
 {
-    return product(checked(a)->dims);
+    return product(checked(a, __func__)->dims);
 }
 
 mwSize mxGetNumberOfDimensions(const mxArray* a)
 {
-    return checked(a)->dims.size();
+    return checked(a, __func__)->dims.size();
 }
 
 double* mxGetPr(const mxArray* a)
 {
-    if (checked(a)->classId != mxDOUBLE_CLASS)
+    if (checked(a, __func__)->classId != mxDOUBLE_CLASS)
         raise("mxhost:notDouble", "mxGetPr: not a double array");
     return static_cast<double*>(a->real);
 }
@@ -193,42 +211,42 @@ double* mxGetPr(const mxArray* a)
 // Like Octave, an empty array has no scalar value to give.
 double mxGetScalar(const mxArray* a)
 {
-    if (checked(a)->count == 0 || product(a->dims) == 0)
+    if (checked(a, __func__)->count == 0 || product(a->dims) == 0)
         raise("", "mxGetScalar: empty array");
     return elementAsDouble(a, 0);
 }
 
 int mxIsDouble(const mxArray* a)
 {
-    return checked(a)->classId == mxDOUBLE_CLASS;
+    return checked(a, __func__)->classId == mxDOUBLE_CLASS;
 }
 
 int mxIsNumeric(const mxArray* a)
 {
-    const mxClassID c = checked(a)->classId;
+    const mxClassID c = checked(a, __func__)->classId;
     return c == mxDOUBLE_CLASS || c == mxSINGLE_CLASS || (c >= mxINT8_CLASS && c <= mxUINT64_CLASS);
 }
 
 int mxIsComplex(const mxArray* a)
 {
-    return checked(a)->complex;
+    return checked(a, __func__)->complex;
 }
 
 int mxIsSparse(const mxArray* a)
 {
-    return checked(a)->sparse;
+    return checked(a, __func__)->sparse;
 }
 
 mwIndex* mxGetJc(const mxArray* a)
 {
-    if (!checked(a)->sparse)
+    if (!checked(a, __func__)->sparse)
         raise("mxhost:notSparse", "mxGetJc: not a sparse array");
     return const_cast<mwIndex*>(a->jc.data());
 }
 
 const char* mxGetClassName(const mxArray* a)
 {
-    switch (checked(a)->classId) {
+    switch (checked(a, __func__)->classId) {
     case mxCELL_CLASS: return "cell";
     case mxSTRUCT_CLASS: return "struct";
     case mxLOGICAL_CLASS: return "logical";
@@ -250,6 +268,7 @@ const char* mxGetClassName(const mxArray* a)
 
 void* mxCalloc(size_t count, size_t size)
 {
+    onHostThread("mxCalloc");
     if (size != 0 && (count > std::numeric_limits<std::size_t>::max() / size ||
                       count * size > allocationLimit))
         raise("MATLAB:nomem", "mxCalloc: out of memory");
@@ -263,6 +282,7 @@ void* mxCalloc(size_t count, size_t size)
 
 mxArray* mxCreateDoubleMatrix(size_t rows, size_t columns, mxComplexity complexity)
 {
+    onHostThread("mxCreateDoubleMatrix");
     mxArray* a = mxhost::makeArray(mxDOUBLE_CLASS, {rows, columns}, complexity == mxCOMPLEX);
     if (createdInCall != nullptr)
         createdInCall->push_back(a);
@@ -271,6 +291,7 @@ mxArray* mxCreateDoubleMatrix(size_t rows, size_t columns, mxComplexity complexi
 
 void mexErrMsgIdAndTxt(const char* id, const char* format, ...)
 {
+    onHostThread("mexErrMsgIdAndTxt");
     char text[4096];
     va_list args;
     va_start(args, format);
@@ -282,6 +303,7 @@ void mexErrMsgIdAndTxt(const char* id, const char* format, ...)
 // Outside a call no module is known to register for: 1, as a failure.
 int mexAtExit(void (*exitFunction)(void))
 {
+    onHostThread("mexAtExit");
     if (calling == nullptr)
         return 1;
     exitHooks()[calling] = exitFunction;
@@ -503,6 +525,7 @@ Outcome call(Gateway gateway, int outputCount, const std::vector<const mxArray*>
     std::vector<mxArray*> created;
     createdInCall = &created;
     calling = gateway;
+    hostThread = std::this_thread::get_id();
     const bool returned =
         invoke(gateway, outputCount, slots.data(), static_cast<int>(in.size()), in.data());
     calling = nullptr;

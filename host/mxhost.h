@@ -53,6 +53,8 @@ struct Outcome {
 // Calls the gateway as the real host would: errors unwind out of it, blocks from mxCalloc and
 // arrays created during a failed call are released, and outputs of a good call belong to the
 // caller (release with destroy or destroyAll). outputSlots is at least 1, as in a real host.
+// From then on the calling thread is the host's: an mx or mex function called from any other
+// ends the process with a message naming it.
 Outcome call(Gateway gateway, int outputCount, const std::vector<const mxArray*>& inputs);
 
 // A module's exit hook, as it gave it to mexAtExit during a call of its gateway.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <thread>
 
 extern "C" void tolvane_filter_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_acorr_gateway(int, mxArray*[], int, const mxArray*[]);
@@ -336,5 +337,33 @@ TEST(GatewayExitHook, EveryCallRegistersTheWorkersStopAndCallsWorkAfterUnload)
         }
     }
 }
+
+#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+// A module whose thread asks the host about its input.
+void offThreadGateway(int, mxArray*[], int, const mxArray* inputs[])
+{
+    std::thread worker([inputs] { (void)mxGetM(inputs[0]); });
+    worker.join();
+}
+
+void offThreadCalloc(int, mxArray*[], int, const mxArray*[])
+{
+    std::thread worker([] { (void)mxCalloc(1, 8); });
+    worker.join();
+}
+
+// The stand-in host holds every module to the rule that no mx or mex function is called off
+// the host's thread: such a call ends the process, naming the function.
+TEST(StandInHost, MxCallsOffTheHostsThreadEndTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(mxhost::call(offThreadGateway, 1, {scalar(2)}), "mxGetM called off the host's thread");
+    EXPECT_DEATH(mxhost::call(offThreadCalloc, 1, {}), "mxCalloc called off the host's thread");
+    const mxhost::Outcome r = mxhost::call(mexFunction, 1, {row({1}), scalar(1), scalar(0.5)});
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[0]), {1, -0.5}), "");
+    mxhost::destroyAll();
+}
+#endif
 
 }  // namespace
