@@ -8,6 +8,8 @@
 
 #include "allpass.h"
 #include "allpass_paths.h"
+#include "pipeline.h"
+#include "workers.h"
 
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <intrin.h>
@@ -135,7 +137,10 @@ AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& ker
             available ? kernel.cascade : nullptr,
             available ? kernel.cascadeTaps : nullptr,
             available ? kernel.filter : nullptr,
-            available ? kernel.correlate : nullptr};
+            available ? kernel.correlate : nullptr,
+            available ? kernel.stretch : nullptr,
+            kernel.lanes,
+            kernel.group};
 }
 
 // The last available row; the table is built before it, and plain is always there.
@@ -155,7 +160,8 @@ const AllpassPathInfo& bestRow()
 
 const std::vector<AllpassPathInfo>& allpassPaths()
 {
-    static const AllpassKernel plainKernel = {plain, plainTaps, plainFilter, plainCorrelate};
+    static const AllpassKernel plainKernel = {plain,   plainTaps, plainFilter, plainCorrelate,
+                                              nullptr, 0,         0};
     static const std::vector<AllpassPathInfo> paths = {
         row(AllpassPath::plain, "plain", plainKernel, true),
         row(AllpassPath::portable, "portable", allpassPortableKernel, true),
@@ -206,6 +212,46 @@ void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, 
     if (order <= 0 || count <= 0)
         return plainCorrelate(samples, order, lambda, count, state, r);
     allpassPathInfo(path).correlate(samples, order, lambda, count, state, r);
+}
+
+void allpassCascadePipelineOn(AllpassPath path, int threads, int32_t block,
+                              const double* samples, int32_t order, double lambda,
+                              int32_t count, double* state)
+{
+    if (order <= 0 || count <= 0)
+        return plain(samples, order, lambda, count, state);
+    pipelineCascade(allpassPathInfo(path), threads, block, samples, order, lambda, count, state);
+}
+
+void allpassCascadeTapsPipelineOn(AllpassPath path, int threads, int32_t block,
+                                  const double* samples, int32_t order, double lambda,
+                                  int32_t count, double* state, double* taps,
+                                  std::size_t stride)
+{
+    if (order <= 0 || count <= 0)
+        return plainTaps(samples, order, lambda, count, state, taps, stride);
+    pipelineCascadeTaps(allpassPathInfo(path), threads, block, samples, order, lambda, count,
+                        state, taps, stride);
+}
+
+void allpassFilterPipelineOn(AllpassPath path, int threads, int32_t block,
+                             const double* samples, int32_t order, double lambda, int32_t count,
+                             double* state, const double* b, double* y)
+{
+    if (order <= 0 || count <= 0)
+        return plainFilter(samples, order, lambda, count, state, b, y);
+    pipelineFilter(allpassPathInfo(path), threads, block, samples, order, lambda, count, state,
+                   b, y);
+}
+
+void allpassCorrelatePipelineOn(AllpassPath path, int threads, int32_t block,
+                                const double* samples, int32_t order, double lambda,
+                                int32_t count, double* state, double* r)
+{
+    if (order <= 0 || count <= 0)
+        return plainCorrelate(samples, order, lambda, count, state, r);
+    pipelineCorrelate(allpassPathInfo(path), threads, block, samples, order, lambda, count,
+                      state, r);
 }
 
 void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
