@@ -214,6 +214,13 @@ void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, 
     allpassPathInfo(path).correlate(samples, order, lambda, count, state, r);
 }
 
+int32_t allpassPipelineBlock(int32_t count, int threads)
+{
+    (void)threads;
+    (void)count;
+    return 2048;
+}
+
 void allpassCascadePipelineOn(AllpassPath path, int threads, int32_t block,
                               const double* samples, int32_t order, double lambda,
                               int32_t count, double* state)

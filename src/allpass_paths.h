@@ -129,6 +129,9 @@ void allpassFilterOn(AllpassPath path, const double* samples, int32_t order, dou
 void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, double lambda,
                         int32_t count, double* state, double* r);
 
+// The block the dispatcher's pipeline takes for a call of count samples on `threads` threads.
+int32_t allpassPipelineBlock(int32_t count, int threads);
+
 // The pipeline forced: allpassCascade, allpassCascadeTaps, allpassFilter and allpassCorrelate
 // on `threads` threads (or as many as start) over blocks of `block` samples, on one path. The
 // single-thread call where the path has no stretch, threads or the order allow only one, or

@@ -24,6 +24,7 @@
 #include "workers.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -32,6 +33,9 @@
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <intrin.h>
 #endif
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -39,8 +43,10 @@ namespace {
 constexpr int64_t RING = 4;
 // Doubles a cache line holds; every per-thread buffer starts on a line of its own.
 constexpr std::size_t LINE = 64 / sizeof(double);
-// Waits this many rounds of pause before giving up the core between polls.
-constexpr int SPINS = 2000;
+// A waiting thread spins this long before it gives up its core between polls: longer than a
+// block takes, since on a busy machine a yield can hand the core to another process for a
+// whole time slice, and the threads behind wait with it.
+constexpr std::chrono::microseconds SPIN_TIME{200};
 
 struct alignas(64) Counter {
     std::atomic<int64_t> value{0};
@@ -49,6 +55,14 @@ struct alignas(64) Counter {
 std::size_t lines(std::size_t doubles)
 {
     return (doubles + LINE - 1) / LINE * LINE;
+}
+
+// A buffer of this many doubles and the lines after it that keep the next one off its offsets
+// modulo 4 KiB: copies between buffers a power of two apart stall on false store-to-load
+// dependencies (measured here: a 2048-sample block's hand-off took 4 times as long).
+std::size_t span(std::size_t doubles)
+{
+    return lines(doubles) + 3 * LINE;
 }
 
 // A hint to the core that this is a spin-wait loop.
@@ -63,14 +77,21 @@ inline void relax()
 #endif
 }
 
-// Returns once counter >= target; spins briefly, then yields between polls.
+// Returns once counter >= target; spins for SPIN_TIME, then yields between polls.
 void waitFor(const std::atomic<int64_t>& counter, int64_t target)
 {
-    for (int spins = 0; counter.load(std::memory_order_acquire) < target; ++spins) {
-        if (spins < SPINS)
-            relax();
-        else
+    if (counter.load(std::memory_order_acquire) >= target)
+        return;
+    const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
+    bool spinning = true;
+    for (int polls = 1; counter.load(std::memory_order_acquire) < target; ++polls) {
+        if (!spinning) {
             std::this_thread::yield();
+        } else {
+            relax();
+            if (polls % 64 == 0)
+                spinning = std::chrono::steady_clock::now() < until;
+        }
     }
 }
 
@@ -144,6 +165,27 @@ void copy(double* to, const double* from, int64_t n)
                     static_cast<std::size_t>(n - i < PIECE ? n - i : PIECE) * sizeof(double));
 }
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TOLVANE_STREAM_STORES 1
+#endif
+
+// Copies n doubles into a ring's slot, from and to line-aligned buffers. On x86 with streaming
+// stores, which take no ownership of the lines first: the next thread read them a few blocks
+// ago, and each line fetched back from its cache took more than the copy's own time.
+void handOn(double* to, const double* from, int64_t n)
+{
+#if defined(TOLVANE_STREAM_STORES)
+    int64_t i = 0;
+    for (; i + 2 <= n; i += 2)
+        _mm_stream_pd(to + i, _mm_load_pd(from + i));
+    for (; i < n; ++i)
+        to[i] = from[i];
+    _mm_sfence();
+#else
+    copy(to, from, n);
+#endif
+}
+
 void runThread(void* context, int t, int threads)
 {
     const Call& c = *static_cast<const Call*>(context);
@@ -166,9 +208,9 @@ void runThread(void* context, int t, int threads)
 
     // This thread's own lines: the block's values and sums, its sections' state and sums.
     double* const values = c.own + static_cast<std::size_t>(t) * c.ownSize;
-    double* const sums = values + lines(block);
-    double* const state = sums + lines(block);
-    double* const acc = state + lines(static_cast<std::size_t>(c.order));
+    double* const sums = values + span(block);
+    double* const state = sums + span(block);
+    double* const acc = state + span(static_cast<std::size_t>(c.order));
     std::memcpy(state, c.initial + g0 + 1, static_cast<std::size_t>(n) * sizeof(double));
     double energy = 0.0;
     if (correlate) {
@@ -208,7 +250,7 @@ void runThread(void* context, int t, int threads)
                 const double* slot = ringIn + static_cast<std::size_t>(b % RING) * c.slotSize;
                 copy(values, slot, m);
                 if (filter)
-                    copy(sums, slot + lines(block), m);
+                    copy(sums, slot + span(block), m);
                 c.copied[t].value.store(b + 1, std::memory_order_release);
             }
             in = values;
@@ -227,9 +269,9 @@ void runThread(void* context, int t, int threads)
             if (!taps) {
                 waitFor(c.copied[t + 1].value, b + 1 - RING);
                 double* slot = ringOut + static_cast<std::size_t>(b % RING) * c.slotSize;
-                copy(slot, values, m);
+                handOn(slot, values, m);
                 if (filter)
-                    copy(slot + lines(block), sums, m);
+                    handOn(slot + span(block), sums, m);
             }
             c.done[t].value.store(b + 1, std::memory_order_release);
         }
@@ -254,8 +296,8 @@ void run(Call& c, int threads)
     const std::size_t block = static_cast<std::size_t>(c.block);
     const std::size_t order = static_cast<std::size_t>(c.order);
     const bool filter = c.kind == AllpassStretchKind::filter;
-    c.ownSize = 2 * lines(block) + 2 * lines(order);
-    c.slotSize = (filter ? 2 : 1) * lines(block);
+    c.ownSize = 2 * span(block) + 2 * span(order);
+    c.slotSize = (filter ? 2 : 1) * span(block);
     c.ringSize = c.kind == AllpassStretchKind::taps ? 0 : static_cast<std::size_t>(RING) * c.slotSize;
     const std::size_t k = static_cast<std::size_t>(threads);
     std::unique_ptr<double[]> memory;
