@@ -129,3 +129,49 @@ TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
 }
 
 }  // namespace
+
+// The dispatched calls, where the work is big enough for threads (as many as this machine and
+// TOLVANE_THREADS give), against the reference: the choice of threads changes no bit.
+TEST(Pipeline, DispatchedBigCallsMatchReference)
+{
+    std::mt19937_64 rng(7);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const int order = 131;
+    const int count = 65536 + 7;
+    const double lambda = -0.61;
+    const std::size_t columns = static_cast<std::size_t>(order) + 1;
+    std::vector<double> samples(static_cast<std::size_t>(count)), start(columns), b(columns);
+    for (std::vector<double>* v : {&samples, &start, &b})
+        for (double& x : *v)
+            x = normal(rng);
+
+    std::vector<double> wantState = start;
+    const std::vector<double> wantTaps = ref::cascadeTaps(samples, order, lambda, wantState);
+    std::vector<double> state = start;
+    allpassCascade(samples.data(), order, lambda, count, state.data());
+    ASSERT_EQ(ref::compare(state, wantState), "") << "state";
+
+    state = start;
+    std::vector<double> taps(wantTaps.size());
+    allpassCascadeTaps(samples.data(), order, lambda, count, state.data(), taps.data(),
+                       static_cast<std::size_t>(count));
+    ASSERT_EQ(ref::compare(state, wantState), "") << "taps call's state";
+    ASSERT_EQ(ref::compare(taps, wantTaps), "") << "taps";
+
+    std::vector<double> filterState = start;
+    const std::vector<double> wantY = ref::filter(b, lambda, samples, filterState);
+    state = start;
+    std::vector<double> y = samples;
+    allpassFilter(y.data(), order, lambda, count, state.data(), b.data(), y.data());
+    ASSERT_EQ(ref::compare(state, filterState), "") << "filter in place state";
+    ASSERT_EQ(ref::compare(y, wantY), "") << "filter in place y";
+
+    std::vector<double> rState = start;
+    std::vector<double> wantR(columns, -0.0);
+    ref::correlate(samples, order, lambda, rState, wantR);
+    state = start;
+    std::vector<double> r(columns, -0.0);
+    allpassCorrelate(samples.data(), order, lambda, count, state.data(), r.data());
+    ASSERT_EQ(ref::compare(state, rState), "") << "correlation state";
+    ASSERT_EQ(ref::compare(r, wantR), "") << "correlation";
+}
