@@ -212,10 +212,12 @@ void runThread(void* context, int t, int threads)
     double* const state = sums + span(block);
     double* const acc = state + span(static_cast<std::size_t>(c.order));
     std::memcpy(state, c.initial + g0 + 1, static_cast<std::size_t>(n) * sizeof(double));
+    // Each thread reads and writes only its own entries of r; r[0] is the first thread's.
     double energy = 0.0;
     if (correlate) {
         std::memcpy(acc, c.r + g0 + 1, static_cast<std::size_t>(n) * sizeof(double));
-        energy = c.r[0];
+        if (t == 0)
+            energy = c.r[0];
     }
     const double* const ringIn =
         t > 0 ? c.rings + static_cast<std::size_t>(t - 1) * c.ringSize : nullptr;
