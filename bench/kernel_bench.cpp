@@ -283,8 +283,9 @@ int main(int argc, char** argv)
             if (threads > 1)
                 std::printf(" %8d thr", threads);
         std::printf("\n");
-        for (const auto& [count, threadOrders] : threadRows)
-            for (int order : threadOrders) {
+        for (const auto& row : threadRows)
+            for (int order : row.second) {
+                const int count = row.first;
                 auto& ns = collector.nsPerSample;
                 auto at = [&](int threads) {
                     return ns[key("threads", order, threads) + "/" + std::to_string(count)];
