@@ -4,12 +4,12 @@
 // section's outputs for block b (and for the filter its partial sums) into slot b % RING, and
 // t + 1 copies them out. Each thread reads and writes a ring only by copying a whole slot to or
 // from a buffer of its own: read straight from the ring inside the wavefront, every cache miss
-// on the other core's data stalled the chain itself (measured: 22 against 10.5 ns a sample at
-// 256 sections on 8 threads). The taps need no ring: the column before a stretch is in the
+// on the other core's data stalled the chain itself (in a prototype: 22 against 10.5 ns a
+// sample at 256 sections on 8 threads). The taps need no ring: the column before a stretch is in the
 // caller's matrix, copied the same way.
 //
-// Everything one thread writes often sits in cache lines of its own: a progress counter
-// sharing a line with a neighbour's made one thread 2.3 times slower.
+// Everything one thread writes often sits in cache lines of its own: in the prototype, false
+// sharing made one thread 2.3 times slower.
 
 // No fused multiply-adds, which would change the last bit of some results: MSVC before VS2022
 // 17.0 fuses even under /fp:precise, and so does clang-cl, which ignores MSVC's pragma.
@@ -59,7 +59,8 @@ std::size_t lines(std::size_t doubles)
 
 // A buffer of this many doubles and the lines after it that keep the next one off its offsets
 // modulo 4 KiB: copies between buffers a power of two apart stall on false store-to-load
-// dependencies (measured here: a 2048-sample block's hand-off took 4 times as long).
+// dependencies (measured here, timed inside the threads: 2048-sample blocks' copies into the
+// rings, 16 KiB apart, took some 4 times as long).
 std::size_t span(std::size_t doubles)
 {
     return lines(doubles) + 3 * LINE;
@@ -84,12 +85,13 @@ void waitFor(const std::atomic<int64_t>& counter, int64_t target)
         return;
     const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
     bool spinning = true;
-    for (int polls = 1; counter.load(std::memory_order_acquire) < target; ++polls) {
+    int polls = 0;
+    while (counter.load(std::memory_order_acquire) < target) {
         if (!spinning) {
             std::this_thread::yield();
         } else {
             relax();
-            if (polls % 64 == 0)
+            if (++polls % 64 == 0)
                 spinning = std::chrono::steady_clock::now() < until;
         }
     }
@@ -171,7 +173,9 @@ void copy(double* to, const double* from, int64_t n)
 
 // Copies n doubles into a ring's slot, from and to line-aligned buffers. On x86 with streaming
 // stores, which take no ownership of the lines first: the next thread read them a few blocks
-// ago, and each line fetched back from its cache took more than the copy's own time.
+// ago, and fetching each one back from its cache is slow (timed inside the threads here, a
+// 2^20-sample call's copies out took 0.4 ms with them, 0.5 to 2 ms without). The fence
+// orders them before the release that hands the slot on.
 void handOn(double* to, const double* from, int64_t n)
 {
 #if defined(TOLVANE_STREAM_STORES)
@@ -186,6 +190,8 @@ void handOn(double* to, const double* from, int64_t n)
 #endif
 }
 
+// Thread t's task of `threads`: its stretch over every block, in step with its neighbours;
+// thread 0 alone runs the single-thread call where the order allows one stretch only.
 void runThread(void* context, int t, int threads)
 {
     const Call& c = *static_cast<const Call*>(context);
