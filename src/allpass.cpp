@@ -160,8 +160,7 @@ AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& ker
             available ? kernel.filter : nullptr,
             available ? kernel.correlate : nullptr,
             available ? kernel.stretch : nullptr,
-            kernel.lanes,
-            kernel.group};
+            kernel.lanes};
 }
 
 // The last available row; the table is built before it, and plain is always there.
@@ -182,7 +181,7 @@ const AllpassPathInfo& bestRow()
 const std::vector<AllpassPathInfo>& allpassPaths()
 {
     static const AllpassKernel plainKernel = {plain,   plainTaps, plainFilter, plainCorrelate,
-                                              nullptr, 0,         0};
+                                              nullptr, 0};
     static const std::vector<AllpassPathInfo> paths = {
         row(AllpassPath::plain, "plain", plainKernel, true),
         row(AllpassPath::portable, "portable", allpassPortableKernel, true),

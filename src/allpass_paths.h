@@ -67,8 +67,8 @@ struct AllpassStretch {
 using AllpassStretchFn = void (*)(const AllpassStretch& stretch);
 
 // What an allpass_<isa>.cpp contributes: every function, or all null where this build does
-// not compile that instruction set. lanes and group: the stretch's grain, the sections of one
-// vector and of the widest wavefront (0 with no stretch).
+// not compile that instruction set. lanes: the sections of one vector, the grain of the
+// stretches (0 with no stretch).
 struct AllpassKernel {
     AllpassStateFn cascade;
     AllpassTapsFn cascadeTaps;
@@ -76,7 +76,6 @@ struct AllpassKernel {
     AllpassCorrelateFn correlate;
     AllpassStretchFn stretch;
     int32_t lanes;
-    int32_t group;
 };
 
 extern const AllpassKernel allpassPortableKernel;
@@ -96,7 +95,6 @@ struct AllpassPathInfo {
     AllpassCorrelateFn correlate;
     AllpassStretchFn stretch;  // null where the path has no pipeline (plain)
     int32_t lanes;
-    int32_t group;
 };
 
 // Every path, indexed by AllpassPath; plain first, then in rising preference: the dispatcher

@@ -1009,7 +1009,7 @@ template <class Isa>
 constexpr AllpassKernel wavefrontKernel()
 {
     using C = Cascade<Isa, 16>;
-    return {C::run, C::runTaps, C::runFilter, C::runCorrelate, C::stretch, Isa::W, C::GROUP};
+    return {C::run, C::runTaps, C::runFilter, C::runCorrelate, C::stretch, Isa::W};
 }
 
 }  // namespace
