@@ -2,7 +2,10 @@
 // form against the state-only call, the plain loop writing every tap and the floor of writing
 // the taps once, all measured in the same run. Prints Google Benchmark's lines, then two tables
 // of ns per sample and ratios.
-// Usage: kernel_bench [--quick] [--reps N] [--taps-only] [Google Benchmark flags]
+// Then the thread pipeline on the best path: 1, 2, 4 and 8 threads, ns per sample and the
+// speed-up over one thread measured in the same run.
+// Usage: kernel_bench [--quick] [--reps N] [--taps-only] [--threads-only] [--block N]
+//                     [Google Benchmark flags]
 #include "allpass.h"
 #include "allpass_paths.h"
 
@@ -15,6 +18,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +62,24 @@ void cascade(benchmark::State& st, const AllpassPath* path, int32_t order, int32
         benchmark::DoNotOptimize(state.data());
         benchmark::ClobberMemory();
         // Keep the state bounded and free of subnormals whatever the run length.
+        for (double& s : state)
+            s *= 0.5;
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
+// allpassCascade's pipeline forced onto `threads` threads over blocks of `block` samples on the
+// best path (0: the block the dispatcher takes); one thread is the single-thread call.
+void pipelined(benchmark::State& st, int threads, int32_t block, int32_t order, int32_t count)
+{
+    const std::vector<double> x = signal(static_cast<std::size_t>(count));
+    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
+    const int32_t b = block > 0 ? block : allpassPipelineBlock(count, threads);
+    for (auto _ : st) {
+        allpassCascadePipelineOn(allpassBestPath(), threads, b, x.data(), order, LAMBDA, count,
+                                 state.data());
+        benchmark::DoNotOptimize(state.data());
+        benchmark::ClobberMemory();
         for (double& s : state)
             s *= 0.5;
     }
@@ -149,6 +171,8 @@ int main(int argc, char** argv)
 {
     bool quick = false;
     bool tapsOnly = false;
+    bool threadsOnly = false;
+    int block = 0;
     int reps = 5;
     std::vector<char*> args;
     for (int k = 0; k < argc; ++k) {
@@ -156,17 +180,22 @@ int main(int argc, char** argv)
             quick = true;
         else if (std::strcmp(argv[k], "--taps-only") == 0)
             tapsOnly = true;
+        else if (std::strcmp(argv[k], "--threads-only") == 0)
+            threadsOnly = true;
+        else if (std::strcmp(argv[k], "--block") == 0 && k + 1 < argc)
+            block = std::atoi(argv[++k]);
         else if (std::strcmp(argv[k], "--reps") == 0 && k + 1 < argc)
             reps = std::atoi(argv[++k]);
         else
             args.push_back(argv[k]);
     }
     const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 128};
-    const std::vector<int> counts = tapsOnly ? std::vector<int>{}
+    const std::vector<int> counts = tapsOnly || threadsOnly ? std::vector<int>{}
                                     : quick  ? std::vector<int>{1, 64, 65536}
                                              : std::vector<int>{1, 16, 64, 256, 4096, 1 << 20};
     const std::vector<int> tapsOrders = {1, 8, 20, 32, 64, 128};
-    const std::vector<int> tapsCounts = quick ? std::vector<int>{64, 4096}
+    const std::vector<int> tapsCounts = threadsOnly ? std::vector<int>{}
+                                        : quick     ? std::vector<int>{64, 4096}
                                               : std::vector<int>{64, 512, 4096, 1 << 18};
     static std::vector<AllpassPath> keep;
     for (const AllpassPathInfo& p : allpassPaths())
@@ -203,6 +232,17 @@ int main(int argc, char** argv)
             repeat(benchmark::RegisterBenchmark(key("plainTaps", order, count).c_str(),
                                                 cascadeTaps, &plainPath, order, count));
         }
+    // The pipeline: each order's thread counts next to one another, under the same load.
+    const std::vector<int> threadCounts = {1, 2, 4, 8};
+    const std::vector<std::pair<int, std::vector<int>>> threadRows = {
+        {1 << 20, {128, 256, 512}}, {4096, {64, 128, 256, 512}}};
+    if (!tapsOnly)
+        for (const auto& [count, threadOrders] : threadRows)
+            for (int order : threadOrders)
+                for (int threads : threadCounts)
+                    repeat(benchmark::RegisterBenchmark(
+                        (key("threads", order, threads) + "/" + std::to_string(count)).c_str(),
+                        pipelined, threads, block, order, count));
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     Collector collector;
@@ -230,6 +270,37 @@ int main(int argc, char** argv)
                             di > 0 ? pl / di : 0.0);
             }
     }
+
+    if (!tapsOnly) {
+        std::printf("\nthe pipeline on %s, ns per sample (lambda %.2f; block %s) and the "
+                    "speed-up over one thread\n",
+                    allpassPathInfo(allpassBestPath()).name, LAMBDA,
+                    block > 0 ? std::to_string(block).c_str() : "as dispatched");
+        std::printf("%7s %6s", "count", "order");
+        for (int threads : threadCounts)
+            std::printf(" %8d thr", threads);
+        for (int threads : threadCounts)
+            if (threads > 1)
+                std::printf(" %8d thr", threads);
+        std::printf("\n");
+        for (const auto& row : threadRows)
+            for (int order : row.second) {
+                const int count = row.first;
+                auto& ns = collector.nsPerSample;
+                auto at = [&](int threads) {
+                    return ns[key("threads", order, threads) + "/" + std::to_string(count)];
+                };
+                std::printf("%7d %6d", count, order);
+                for (int threads : threadCounts)
+                    std::printf(" %12.3f", at(threads));
+                for (int threads : threadCounts)
+                    if (threads > 1)
+                        std::printf(" %11.2fx", at(threads) > 0 ? at(1) / at(threads) : 0.0);
+                std::printf("\n");
+            }
+    }
+    if (tapsCounts.empty())
+        return 0;
 
     std::printf("\ntaps form, ns per sample (lambda %.2f; best vector path here: %s): "
                 "allpassCascadeTaps into a preallocated count x (order + 1) matrix\n",

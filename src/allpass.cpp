@@ -8,6 +8,8 @@
 
 #include "allpass.h"
 #include "allpass_paths.h"
+#include "pipeline.h"
+#include "workers.h"
 
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <intrin.h>
@@ -123,6 +125,27 @@ bool wavefrontPays(int32_t count)
     return count >= 64;
 }
 
+// The threads a call takes: 1, or the pipeline's count. Measured with threads started per call
+// (some 50 us each on this shared 15-core AMD EPYC; speed-up over one thread in one run,
+// taskset -c 6-14): below 128 sections no count of threads ever paid, 64 sections on 2 gave
+// 0.92-0.95 x even at 2^18 samples; 2 threads paid from about 8M section-samples (order x
+// count; 128 x 65536 gave 1.12 x, 256 x 16384 0.89 x), 4 threads did better there still (1.35 x
+// at 128 x 65536, 1.57 x at 512 x 16384) and 8 from about 16M; at 4096 samples none paid, 0.5 x
+// at 512 sections. A thread wants at least 32 sections and 2M section-samples, some 0.2 ms of
+// one thread's work.
+int pipelineThreads(int32_t order, int32_t count)
+{
+    const int64_t work = static_cast<int64_t>(order) * count;
+    const int64_t mega = int64_t{1} << 20;
+    if (order < 128 || work < 8 * mega)
+        return 1;
+    int64_t k = work / (2 * mega);
+    if (k > order / 32)
+        k = order / 32;
+    const int wanted = workersWanted();
+    return static_cast<int>(k < wanted ? k : wanted);
+}
+
 // A row of the table: available where the build has the kernel and the CPU runs it.
 AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& kernel,
                     bool cpuRunsIt)
@@ -135,7 +158,9 @@ AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& ker
             available ? kernel.cascade : nullptr,
             available ? kernel.cascadeTaps : nullptr,
             available ? kernel.filter : nullptr,
-            available ? kernel.correlate : nullptr};
+            available ? kernel.correlate : nullptr,
+            available ? kernel.stretch : nullptr,
+            kernel.lanes};
 }
 
 // The last available row; the table is built before it, and plain is always there.
@@ -155,7 +180,8 @@ const AllpassPathInfo& bestRow()
 
 const std::vector<AllpassPathInfo>& allpassPaths()
 {
-    static const AllpassKernel plainKernel = {plain, plainTaps, plainFilter, plainCorrelate};
+    static const AllpassKernel plainKernel = {plain,   plainTaps, plainFilter, plainCorrelate,
+                                              nullptr, 0};
     static const std::vector<AllpassPathInfo> paths = {
         row(AllpassPath::plain, "plain", plainKernel, true),
         row(AllpassPath::portable, "portable", allpassPortableKernel, true),
@@ -208,11 +234,66 @@ void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, 
     allpassPathInfo(path).correlate(samples, order, lambda, count, state, r);
 }
 
+// The pipeline fills and drains once a call, each over threads - 1 blocks, so a call wants
+// at least 8 blocks a thread; and each block fills and drains every wavefront once, which
+// costs some 70 steps of a 64-section group, so a block wants at least 512 samples. 2048 at
+// most, as the single-thread call's blocks.
+int32_t allpassPipelineBlock(int32_t count, int threads)
+{
+    const int32_t most = 2048, least = 512;
+    const int64_t even = static_cast<int64_t>(count) / (8 * static_cast<int64_t>(threads));
+    return even > most ? most : even < least ? least : static_cast<int32_t>(even);
+}
+
+void allpassCascadePipelineOn(AllpassPath path, int threads, int32_t block,
+                              const double* samples, int32_t order, double lambda,
+                              int32_t count, double* state)
+{
+    if (order <= 0 || count <= 0)
+        return plain(samples, order, lambda, count, state);
+    pipelineCascade(allpassPathInfo(path), threads, block, samples, order, lambda, count, state);
+}
+
+void allpassCascadeTapsPipelineOn(AllpassPath path, int threads, int32_t block,
+                                  const double* samples, int32_t order, double lambda,
+                                  int32_t count, double* state, double* taps,
+                                  std::size_t stride)
+{
+    if (order <= 0 || count <= 0)
+        return plainTaps(samples, order, lambda, count, state, taps, stride);
+    pipelineCascadeTaps(allpassPathInfo(path), threads, block, samples, order, lambda, count,
+                        state, taps, stride);
+}
+
+void allpassFilterPipelineOn(AllpassPath path, int threads, int32_t block,
+                             const double* samples, int32_t order, double lambda, int32_t count,
+                             double* state, const double* b, double* y)
+{
+    if (order <= 0 || count <= 0)
+        return plainFilter(samples, order, lambda, count, state, b, y);
+    pipelineFilter(allpassPathInfo(path), threads, block, samples, order, lambda, count, state,
+                   b, y);
+}
+
+void allpassCorrelatePipelineOn(AllpassPath path, int threads, int32_t block,
+                                const double* samples, int32_t order, double lambda,
+                                int32_t count, double* state, double* r)
+{
+    if (order <= 0 || count <= 0)
+        return plainCorrelate(samples, order, lambda, count, state, r);
+    pipelineCorrelate(allpassPathInfo(path), threads, block, samples, order, lambda, count,
+                      state, r);
+}
+
 void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
                     double* state)
 {
     if (order <= 0 || !wavefrontPays(count))
         return plain(samples, order, lambda, count, state);
+    const int threads = pipelineThreads(order, count);
+    if (threads > 1)
+        return pipelineCascade(bestRow(), threads, allpassPipelineBlock(count, threads), samples,
+                               order, lambda, count, state);
     bestRow().cascade(samples, order, lambda, count, state);
 }
 
@@ -233,6 +314,10 @@ void allpassCascadeTaps(const double* samples, int32_t order, double lambda, int
 {
     if (order <= 0 || !wavefrontPays(count))
         return plainTaps(samples, order, lambda, count, state, taps, stride);
+    const int threads = pipelineThreads(order, count);
+    if (threads > 1)
+        return pipelineCascadeTaps(bestRow(), threads, allpassPipelineBlock(count, threads),
+                                   samples, order, lambda, count, state, taps, stride);
     bestRow().cascadeTaps(samples, order, lambda, count, state, taps, stride);
 }
 
@@ -258,6 +343,10 @@ void allpassFilter(const double* samples, int32_t order, double lambda, int32_t 
 {
     if (order <= 0 || !wavefrontPays(count))
         return plainFilter(samples, order, lambda, count, state, b, y);
+    const int threads = pipelineThreads(order, count);
+    if (threads > 1)
+        return pipelineFilter(bestRow(), threads, allpassPipelineBlock(count, threads), samples,
+                              order, lambda, count, state, b, y);
     bestRow().filter(samples, order, lambda, count, state, b, y);
 }
 
@@ -266,6 +355,10 @@ void allpassCorrelate(const double* samples, int32_t order, double lambda, int32
 {
     if (order <= 0 || !wavefrontPays(count))
         return plainCorrelate(samples, order, lambda, count, state, r);
+    const int threads = pipelineThreads(order, count);
+    if (threads > 1)
+        return pipelineCorrelate(bestRow(), threads, allpassPipelineBlock(count, threads),
+                                 samples, order, lambda, count, state, r);
     bestRow().correlate(samples, order, lambda, count, state, r);
 }
 

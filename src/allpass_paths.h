@@ -27,13 +27,55 @@ using AllpassFilterFn = void (*)(const double* samples, int32_t order, double la
 using AllpassCorrelateFn = void (*)(const double* samples, int32_t order, double lambda,
                                     int32_t count, double* state, double* r);
 
+// What one pipeline thread's sections compute besides their state.
+enum class AllpassStretchKind { state, taps, filter, correlate };
+
+// One block of a stretch: sections g0 .. g0 + order - 1 of a longer cascade over count samples,
+// where tap g0 is the stretch's input. What a thread of the pipeline runs, block after block.
+struct AllpassStretch {
+    AllpassStretchKind kind = AllpassStretchKind::state;
+    const double* in = nullptr;  // tap g0 for the block's samples, count doubles
+    int32_t count = 0;           // >= 1
+    int32_t order = 0;           // sections in the stretch, >= 1
+    double lambda = 0.0;
+    double tap0 = 0.0;           // tap g0 before in[0]
+    double* state = nullptr;     // taps g0 + 1 .. g0 + order, updated
+    // count doubles, may be in: receives tap g0 + order for each sample where feeds (every
+    // kind but taps), and is the stretch's scratch otherwise. Where feeds, order is a multiple
+    // of the kernel's lanes.
+    double* out = nullptr;
+    bool feeds = false;
+    // taps: tap g0 + 1 + j for sample i into taps[j * stride + i], j < order; stride >= count.
+    double* taps = nullptr;
+    std::size_t stride = 0;
+    // filter: the sum entering section g0 is sumIn[i], or first * in[i] where sumIn is null;
+    // section g0 + j adds coef[j] * its output; sumOut[i] receives the sum after the stretch.
+    // sumOut may be sumIn, not in.
+    double first = 0.0;
+    const double* coef = nullptr;
+    const double* sumIn = nullptr;
+    double* sumOut = nullptr;
+    // correlate: acc[j] <- acc[j] + x[i] * (tap g0 + 1 + j after sample i), i ascending; where
+    // energy is not null, *energy <- *energy + x[i] * x[i] too (the stretch from tap 0).
+    const double* x = nullptr;
+    double* acc = nullptr;
+    double* energy = nullptr;
+};
+
+// Runs one block of a stretch as its AllpassStretch says, with the same operations in the same
+// order as the whole cascade's call, so a pipeline of stretches gives its bits.
+using AllpassStretchFn = void (*)(const AllpassStretch& stretch);
+
 // What an allpass_<isa>.cpp contributes: every function, or all null where this build does
-// not compile that instruction set.
+// not compile that instruction set. lanes: the sections of one vector, the grain of the
+// stretches (0 with no stretch).
 struct AllpassKernel {
     AllpassStateFn cascade;
     AllpassTapsFn cascadeTaps;
     AllpassFilterFn filter;
     AllpassCorrelateFn correlate;
+    AllpassStretchFn stretch;
+    int32_t lanes;
 };
 
 extern const AllpassKernel allpassPortableKernel;
@@ -51,6 +93,8 @@ struct AllpassPathInfo {
     AllpassTapsFn cascadeTaps;
     AllpassFilterFn filter;
     AllpassCorrelateFn correlate;
+    AllpassStretchFn stretch;  // null where the path has no pipeline (plain)
+    int32_t lanes;
 };
 
 // Every path, indexed by AllpassPath; plain first, then in rising preference: the dispatcher
@@ -82,5 +126,27 @@ void allpassFilterOn(AllpassPath path, const double* samples, int32_t order, dou
 // Pre: allpassPathInfo(path).available, and as allpassCorrelate.
 void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, double lambda,
                         int32_t count, double* state, double* r);
+
+// The block the dispatcher's pipeline takes for a call of count samples on `threads` threads.
+int32_t allpassPipelineBlock(int32_t count, int threads);
+
+// The pipeline forced: allpassCascade, allpassCascadeTaps, allpassFilter and allpassCorrelate
+// on `threads` threads (or as many as start) over blocks of `block` samples, on one path. The
+// single-thread call where the path has no stretch, threads or the order allow only one, or
+// order <= 0 or count <= 0. Pre: allpassPathInfo(path).available, threads >= 1, block >= 1,
+// and as the call.
+void allpassCascadePipelineOn(AllpassPath path, int threads, int32_t block,
+                              const double* samples, int32_t order, double lambda,
+                              int32_t count, double* state);
+void allpassCascadeTapsPipelineOn(AllpassPath path, int threads, int32_t block,
+                                  const double* samples, int32_t order, double lambda,
+                                  int32_t count, double* state, double* taps,
+                                  std::size_t stride);
+void allpassFilterPipelineOn(AllpassPath path, int threads, int32_t block,
+                             const double* samples, int32_t order, double lambda, int32_t count,
+                             double* state, const double* b, double* y);
+void allpassCorrelatePipelineOn(AllpassPath path, int threads, int32_t block,
+                                const double* samples, int32_t order, double lambda,
+                                int32_t count, double* state, double* r);
 
 #endif

@@ -12,9 +12,9 @@ GATEWAY_HEADERS = gateway.h
 
 # The kernel knows no host. One file per instruction set; AVX2_SOURCES are compiled with AVX2
 # enabled for that file alone, and the dispatcher picks a path when it runs.
-KERNEL_SOURCES = allpass.cpp allpass_portable.cpp allpass_sse2.cpp allpass_avx2.cpp allpass_neon.cpp workers.cpp
+KERNEL_SOURCES = allpass.cpp allpass_portable.cpp allpass_sse2.cpp allpass_avx2.cpp allpass_neon.cpp pipeline.cpp workers.cpp
 AVX2_SOURCES = allpass_avx2.cpp
-HEADERS = allpass.h allpass_paths.h wavefront.h workers.h
+HEADERS = allpass.h allpass_paths.h wavefront.h pipeline.h workers.h
 
 # One rounding per operation: no contraction into fused multiply-adds, no fast-math.
 FP_FLAGS = -ffp-contract=off -fno-fast-math

@@ -928,6 +928,67 @@ struct Cascade {
         }
     }
 
+    // One block of a pipeline thread's stretch (AllpassStretch), as run does it past one group:
+    // whole groups first, each feeding the next through out, then the rest. Pre: as
+    // AllpassStretch says, the order a multiple of W where feeds.
+    static void stretch(const AllpassStretch& s)
+    {
+        assert(s.count >= 1 && s.order >= 1);
+        assert(!s.feeds || s.order % W == 0);
+        const bool taps = s.kind == AllpassStretchKind::taps;
+        const double* in = s.in;
+        double tap0 = s.tap0;
+        for (int32_t g = 0; g < s.order; g += GROUP) {
+            const int32_t size = s.order - g < GROUP ? s.order - g : GROUP;
+            const bool end = g + size == s.order && !s.feeds;
+            // This group's last tap before the block, the next group's previous input.
+            const double nextTap0 = s.state[g + size - 1];
+            double* state = s.state + g;
+            Sums sums;
+            switch (s.kind) {
+            case AllpassStretchKind::state:
+                if (end)
+                    group<Output::stateOnly>(in, s.count, size, s.lambda, tap0, state, nullptr,
+                                             0, sums);
+                else
+                    group<Output::lastSection>(in, s.count, size, s.lambda, tap0, state, s.out,
+                                               0, sums);
+                break;
+            case AllpassStretchKind::taps:
+                group<Output::everyTap>(in, s.count, size, s.lambda, tap0, state,
+                                        s.taps + static_cast<std::size_t>(g) * s.stride,
+                                        s.stride, sums);
+                break;
+            case AllpassStretchKind::filter:
+                sums.first = s.first;
+                sums.coef = s.coef + g;
+                sums.sumIn = g == 0 ? s.sumIn : s.sumOut;
+                sums.sumOut = s.sumOut;
+                if (end)
+                    group<Output::filterSum>(in, s.count, size, s.lambda, tap0, state, nullptr,
+                                             0, sums);
+                else
+                    group<Output::lastSection | Output::filterSum>(in, s.count, size, s.lambda,
+                                                                   tap0, state, s.out, 0, sums);
+                break;
+            case AllpassStretchKind::correlate:
+                sums.x = s.x;
+                sums.acc = s.acc + g;
+                sums.energy = g == 0 ? s.energy : nullptr;
+                if (end)
+                    group<Output::correlation>(in, s.count, size, s.lambda, tap0, state,
+                                               nullptr, 0, sums);
+                else
+                    group<Output::lastSection | Output::correlation>(in, s.count, size,
+                                                                     s.lambda, tap0, state,
+                                                                     s.out, 0, sums);
+                break;
+            }
+            in = taps ? s.taps + static_cast<std::size_t>(g + size - 1) * s.stride : s.out;
+            tap0 = nextTap0;
+        }
+    }
+
 private:
     // The narrowest wavefront that holds `order` sections.
     template <Output Out, int V = 1>
@@ -948,7 +1009,7 @@ template <class Isa>
 constexpr AllpassKernel wavefrontKernel()
 {
     using C = Cascade<Isa, 16>;
-    return {C::run, C::runTaps, C::runFilter, C::runCorrelate};
+    return {C::run, C::runTaps, C::runFilter, C::runCorrelate, C::stretch, Isa::W};
 }
 
 }  // namespace

@@ -1,0 +1,177 @@
+// The thread pipeline forced onto short signals with small blocks: every path, 1, 2, 3 and 8
+// threads, orders just past each vector, group and thread boundary, counts that are no
+// multiple of the block and pass the ring's slots more than once, bit for bit against the
+// reference cascade: state only, every tap, the filter and the correlation.
+#include "allpass.h"
+#include "allpass_paths.h"
+#include "reference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+namespace {
+
+// In every element no call may write.
+const double GUARD = ref::fromBits(0x0123456789abcdefull);
+
+struct Case {
+    int order;
+    int count;
+    int32_t block;
+};
+
+// One case on every available path and thread count; returns the first mismatch, or "".
+std::string check(const Case& c, std::mt19937_64& rng)
+{
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const double lambda = 0.6 + 0.3 * normal(rng) / 4.0;
+    const std::size_t count = static_cast<std::size_t>(c.count);
+    const std::size_t columns = static_cast<std::size_t>(c.order) + 1;
+    std::vector<double> samples(count), start(columns), b(columns), rStart(columns);
+    for (std::vector<double>* v : {&samples, &start, &b, &rStart})
+        for (double& x : *v)
+            x = normal(rng);
+
+    std::vector<double> wantState = start;
+    const std::vector<double> wantTaps = ref::cascadeTaps(samples, c.order, lambda, wantState);
+    std::vector<double> filterState = start;
+    std::vector<double> wantY = ref::filter(b, lambda, samples, filterState);
+    wantY.push_back(GUARD);
+    std::vector<double> rState = start;
+    std::vector<double> wantR = rStart;
+    ref::correlate(samples, c.order, lambda, rState, wantR);
+    wantR.push_back(GUARD);
+    // A stride with rows to spare, which must keep their guard, and a guard column after.
+    const std::size_t stride = count + 3;
+    std::vector<double> wantMatrix((columns + 1) * stride, GUARD);
+    for (std::size_t k = 0; k < columns; ++k)
+        std::copy(wantTaps.begin() + static_cast<std::ptrdiff_t>(k * count),
+                  wantTaps.begin() + static_cast<std::ptrdiff_t>((k + 1) * count),
+                  wantMatrix.begin() + static_cast<std::ptrdiff_t>(k * stride));
+
+    for (const AllpassPathInfo& path : allpassPaths()) {
+        if (!path.available)
+            continue;
+        for (const int threads : {1, 2, 3, 8}) {
+            const std::string where = std::string(path.name) + ", " + std::to_string(threads) +
+                                      " threads, order " + std::to_string(c.order) + ", count " +
+                                      std::to_string(c.count) + ", block " +
+                                      std::to_string(c.block) + ": ";
+            const int32_t n = c.count;
+            std::string diff;
+
+            std::vector<double> state = start;
+            allpassCascadePipelineOn(path.path, threads, c.block, samples.data(), c.order, lambda,
+                                     n, state.data());
+            if (!(diff = ref::compare(state, wantState)).empty())
+                return where + "state: " + diff;
+
+            state = start;
+            std::vector<double> matrix(wantMatrix.size(), GUARD);
+            allpassCascadeTapsPipelineOn(path.path, threads, c.block, samples.data(), c.order,
+                                         lambda, n, state.data(), matrix.data(), stride);
+            if (!(diff = ref::compare(state, wantState)).empty())
+                return where + "taps call's state: " + diff;
+            if (!(diff = ref::compare(matrix, wantMatrix)).empty())
+                return where + "taps: " + diff;
+
+            for (const bool inPlace : {false, true}) {
+                state = start;
+                std::vector<double> y(count + 1, GUARD);
+                const double* from = samples.data();
+                if (inPlace) {
+                    std::copy(samples.begin(), samples.end(), y.begin());
+                    from = y.data();
+                }
+                allpassFilterPipelineOn(path.path, threads, c.block, from, c.order, lambda, n,
+                                        state.data(), b.data(), y.data());
+                const std::string how = inPlace ? "filter in place " : "filter ";
+                if (!(diff = ref::compare(state, filterState)).empty())
+                    return where + how + "state: " + diff;
+                if (!(diff = ref::compare(y, wantY)).empty())
+                    return where + how + "y: " + diff;
+            }
+
+            state = start;
+            std::vector<double> r = rStart;
+            r.push_back(GUARD);
+            allpassCorrelatePipelineOn(path.path, threads, c.block, samples.data(), c.order,
+                                       lambda, n, state.data(), r.data());
+            if (!(diff = ref::compare(state, rState)).empty())
+                return where + "correlation state: " + diff;
+            if (!(diff = ref::compare(r, wantR)).empty())
+                return where + "correlation: " + diff;
+        }
+    }
+    return "";
+}
+
+// Orders past one vector of every width (1, 2, 4 lanes), past the 64-section group, past a
+// thread's share for 2, 3 and 8 threads, and a few groups long; counts of one sample, of less
+// than a block, and of more blocks than the ring has slots, none a multiple of the block.
+TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
+{
+    std::mt19937_64 rng(20261223);
+    const int orders[] = {1, 2, 3, 5, 9, 17, 33, 63, 64, 65, 127, 128, 129, 200, 257, 520};
+    std::vector<Case> cases;
+    for (const int order : orders)
+        for (const int count : {1, 13, 16 * 9 + 5})
+            cases.push_back({order, count, 16});
+    // Blocks shorter than a vector's lanes and than the fill, and one sample a block.
+    for (const int order : {8, 65, 200})
+        for (const int32_t block : {1, 3, 7})
+            cases.push_back({order, 37, block});
+    for (const Case& c : cases)
+        ASSERT_EQ(check(c, rng), "");
+}
+
+}  // namespace
+
+// The dispatched calls, where the work is big enough for threads (as many as this machine and
+// TOLVANE_THREADS give), against the reference: the choice of threads changes no bit.
+TEST(Pipeline, DispatchedBigCallsMatchReference)
+{
+    std::mt19937_64 rng(7);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const int order = 131;
+    const int count = 65536 + 7;
+    const double lambda = -0.61;
+    const std::size_t columns = static_cast<std::size_t>(order) + 1;
+    std::vector<double> samples(static_cast<std::size_t>(count)), start(columns), b(columns);
+    for (std::vector<double>* v : {&samples, &start, &b})
+        for (double& x : *v)
+            x = normal(rng);
+
+    std::vector<double> wantState = start;
+    const std::vector<double> wantTaps = ref::cascadeTaps(samples, order, lambda, wantState);
+    std::vector<double> state = start;
+    allpassCascade(samples.data(), order, lambda, count, state.data());
+    ASSERT_EQ(ref::compare(state, wantState), "") << "state";
+
+    state = start;
+    std::vector<double> taps(wantTaps.size());
+    allpassCascadeTaps(samples.data(), order, lambda, count, state.data(), taps.data(),
+                       static_cast<std::size_t>(count));
+    ASSERT_EQ(ref::compare(state, wantState), "") << "taps call's state";
+    ASSERT_EQ(ref::compare(taps, wantTaps), "") << "taps";
+
+    std::vector<double> filterState = start;
+    const std::vector<double> wantY = ref::filter(b, lambda, samples, filterState);
+    state = start;
+    std::vector<double> y = samples;
+    allpassFilter(y.data(), order, lambda, count, state.data(), b.data(), y.data());
+    ASSERT_EQ(ref::compare(state, filterState), "") << "filter in place state";
+    ASSERT_EQ(ref::compare(y, wantY), "") << "filter in place y";
+
+    std::vector<double> rState = start;
+    std::vector<double> wantR(columns, -0.0);
+    ref::correlate(samples, order, lambda, rState, wantR);
+    state = start;
+    std::vector<double> r(columns, -0.0);
+    allpassCorrelate(samples.data(), order, lambda, count, state.data(), r.data());
+    ASSERT_EQ(ref::compare(state, rState), "") << "correlation state";
+    ASSERT_EQ(ref::compare(r, wantR), "") << "correlation";
+}
