@@ -9,6 +9,8 @@
 #include "allpass.h"
 #include "allpass_paths.h"
 
+#include <limits>
+
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <intrin.h>
 #endif
@@ -113,6 +115,26 @@ void plainCorrelate(const double* samples, int32_t order, double lambda, int32_t
     }
 }
 
+// The frames forms as their contracts write them: frame after frame.
+void plainFilterFrames(const double* samples, int32_t order, double lambda, int32_t len,
+                       int32_t frames, double* states, const double* b, double* y)
+{
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    for (int32_t f = 0; f < frames; ++f) {
+        const std::size_t at = static_cast<std::size_t>(f) * static_cast<std::size_t>(len);
+        plainFilter(samples + at, order, lambda, len, states + f * lags, b, y + at);
+    }
+}
+
+void plainCorrelateFrames(const double* samples, int32_t order, double lambda, int32_t len,
+                          int32_t frames, double* states, double* r)
+{
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    for (int32_t f = 0; f < frames; ++f)
+        plainCorrelate(samples + static_cast<std::size_t>(f) * static_cast<std::size_t>(len),
+                       order, lambda, len, states + f * lags, r + f * lags);
+}
+
 // A wavefront call costs a fixed set-up and about order steps of filling and draining its
 // lanes. Measured here, from 64 samples on it beats the plain loop at every order; below 16 it
 // loses at most orders, and between the two it depends on the order and the CPU. With taps,
@@ -128,14 +150,19 @@ AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& ker
                     bool cpuRunsIt)
 {
     const bool available = kernel.cascade != nullptr && kernel.cascadeTaps != nullptr &&
-                           kernel.filter != nullptr && kernel.correlate != nullptr && cpuRunsIt;
+                           kernel.filter != nullptr && kernel.correlate != nullptr &&
+                           kernel.filterFrames != nullptr &&
+                           kernel.correlateFrames != nullptr &&
+                           cpuRunsIt;
     return {path,
             name,
             available,
             available ? kernel.cascade : nullptr,
             available ? kernel.cascadeTaps : nullptr,
             available ? kernel.filter : nullptr,
-            available ? kernel.correlate : nullptr};
+            available ? kernel.correlate : nullptr,
+            available ? kernel.filterFrames : nullptr,
+            available ? kernel.correlateFrames : nullptr};
 }
 
 // The last available row; the table is built before it, and plain is always there.
@@ -155,7 +182,16 @@ const AllpassPathInfo& bestRow()
 
 const std::vector<AllpassPathInfo>& allpassPaths()
 {
-    static const AllpassKernel plainKernel = {plain, plainTaps, plainFilter, plainCorrelate};
+    static const AllpassKernel plainKernel = [] {
+        AllpassKernel kernel{};
+        kernel.cascade = plain;
+        kernel.cascadeTaps = plainTaps;
+        kernel.filter = plainFilter;
+        kernel.correlate = plainCorrelate;
+        kernel.filterFrames = plainFilterFrames;
+        kernel.correlateFrames = plainCorrelateFrames;
+        return kernel;
+    }();
     static const std::vector<AllpassPathInfo> paths = {
         row(AllpassPath::plain, "plain", plainKernel, true),
         row(AllpassPath::portable, "portable", allpassPortableKernel, true),
@@ -206,6 +242,36 @@ void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, 
     if (order <= 0 || count <= 0)
         return plainCorrelate(samples, order, lambda, count, state, r);
     allpassPathInfo(path).correlate(samples, order, lambda, count, state, r);
+}
+
+void allpassFilterFramesOn(AllpassPath path, const double* samples, int32_t order, double lambda,
+                           int32_t len, int32_t frames, double* states, const double* b,
+                           double* y)
+{
+    if (order <= 0 || len <= 0 || frames <= 0) {
+        const std::size_t lags = order >= 0 ? static_cast<std::size_t>(order) + 1 : 0;
+        for (int32_t f = 0; f < frames && order >= 0; ++f) {
+            const std::size_t at = static_cast<std::size_t>(f) * static_cast<std::size_t>(len);
+            allpassFilterOn(path, samples + at, order, lambda, len, states + f * lags, b, y + at);
+        }
+        return;
+    }
+    allpassPathInfo(path).filterFrames(samples, order, lambda, len, frames, states, b, y);
+}
+
+void allpassCorrelateFramesOn(AllpassPath path, const double* samples, int32_t order,
+                              double lambda, int32_t len, int32_t frames, double* states,
+                              double* r)
+{
+    if (order <= 0 || len <= 0 || frames <= 0) {
+        const std::size_t lags = order >= 0 ? static_cast<std::size_t>(order) + 1 : 0;
+        for (int32_t f = 0; f < frames && order >= 0; ++f)
+            allpassCorrelateOn(path,
+                               samples + static_cast<std::size_t>(f) * static_cast<std::size_t>(len),
+                               order, lambda, len, states + f * lags, r + f * lags);
+        return;
+    }
+    allpassPathInfo(path).correlateFrames(samples, order, lambda, len, frames, states, r);
 }
 
 void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
@@ -291,5 +357,61 @@ void allpassCorrelateSplit(const double* samples, int32_t order, double lambda,
         allpassCorrelate(samples, order, lambda, static_cast<int32_t>(n), state, r);
         samples += n;
         count -= n;
+    }
+}
+
+// Frames of at most this many samples go through the wavefront together, as many at a time as
+// keep the samples of one call within int32_t; longer ones, or too short for the wavefront to
+// pay, one by one.
+namespace {
+
+std::size_t framesAtOnce(std::size_t len)
+{
+    return static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) / len;
+}
+
+}  // namespace
+
+void allpassFilterFrames(const double* samples, int32_t order, double lambda, std::size_t len,
+                         std::size_t frames, double* states, const double* b, double* y)
+{
+    if (order < 0 || len == 0)
+        return;
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    const bool together = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
+                          wavefrontPays(static_cast<int32_t>(len));
+    if (!together) {
+        for (std::size_t f = 0; f < frames; ++f)
+            allpassFilterSplit(samples + f * len, order, lambda, len, states + f * lags, b,
+                               y + f * len, std::numeric_limits<int32_t>::max());
+        return;
+    }
+    const std::size_t most = framesAtOnce(len);
+    for (std::size_t f = 0; f < frames; f += most) {
+        const std::size_t n = frames - f < most ? frames - f : most;
+        bestRow().filterFrames(samples + f * len, order, lambda, static_cast<int32_t>(len),
+                               static_cast<int32_t>(n), states + f * lags, b, y + f * len);
+    }
+}
+
+void allpassCorrelateFrames(const double* samples, int32_t order, double lambda,
+                            std::size_t len, std::size_t frames, double* states, double* r)
+{
+    if (order < 0 || len == 0)
+        return;
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    const bool together = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
+                          wavefrontPays(static_cast<int32_t>(len));
+    if (!together) {
+        for (std::size_t f = 0; f < frames; ++f)
+            allpassCorrelateSplit(samples + f * len, order, lambda, len, states + f * lags,
+                                  r + f * lags, std::numeric_limits<int32_t>::max());
+        return;
+    }
+    const std::size_t most = framesAtOnce(len);
+    for (std::size_t f = 0; f < frames; f += most) {
+        const std::size_t n = frames - f < most ? frames - f : most;
+        bestRow().correlateFrames(samples + f * len, order, lambda, static_cast<int32_t>(len),
+                                  static_cast<int32_t>(n), states + f * lags, r + f * lags);
     }
 }

@@ -27,6 +27,17 @@ using AllpassFilterFn = void (*)(const double* samples, int32_t order, double la
 using AllpassCorrelateFn = void (*)(const double* samples, int32_t order, double lambda,
                                     int32_t count, double* state, double* r);
 
+// allpassFilterFrames's contract, for order >= 1, len >= 1, frames >= 1 and len * frames
+// fitting int32_t.
+using AllpassFilterFramesFn = void (*)(const double* samples, int32_t order, double lambda,
+                                       int32_t len, int32_t frames, double* states,
+                                       const double* b, double* y);
+// allpassCorrelateFrames's contract, for order >= 1, len >= 1, frames >= 1 and len * frames
+// fitting int32_t.
+using AllpassCorrelateFramesFn = void (*)(const double* samples, int32_t order, double lambda,
+                                          int32_t len, int32_t frames, double* states,
+                                          double* r);
+
 // What an allpass_<isa>.cpp contributes: every function, or all null where this build does
 // not compile that instruction set.
 struct AllpassKernel {
@@ -34,6 +45,8 @@ struct AllpassKernel {
     AllpassTapsFn cascadeTaps;
     AllpassFilterFn filter;
     AllpassCorrelateFn correlate;
+    AllpassFilterFramesFn filterFrames;
+    AllpassCorrelateFramesFn correlateFrames;
 };
 
 extern const AllpassKernel allpassPortableKernel;
@@ -51,6 +64,8 @@ struct AllpassPathInfo {
     AllpassTapsFn cascadeTaps;
     AllpassFilterFn filter;
     AllpassCorrelateFn correlate;
+    AllpassFilterFramesFn filterFrames;
+    AllpassCorrelateFramesFn correlateFrames;
 };
 
 // Every path, indexed by AllpassPath; plain first, then in rising preference: the dispatcher
@@ -82,5 +97,19 @@ void allpassFilterOn(AllpassPath path, const double* samples, int32_t order, dou
 // Pre: allpassPathInfo(path).available, and as allpassCorrelate.
 void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, double lambda,
                         int32_t count, double* state, double* r);
+
+// allpassFilterFrames forced onto one path (frame by frame through allpassFilterOn where
+// order <= 0, len <= 0 or frames <= 0). Pre: allpassPathInfo(path).available, as
+// allpassFilterFrames, and len * frames fits int32_t.
+void allpassFilterFramesOn(AllpassPath path, const double* samples, int32_t order, double lambda,
+                           int32_t len, int32_t frames, double* states, const double* b,
+                           double* y);
+
+// allpassCorrelateFrames forced onto one path (frame by frame through allpassCorrelateOn where
+// order <= 0, len <= 0 or frames <= 0). Pre: allpassPathInfo(path).available, as
+// allpassCorrelateFrames, and len * frames fits int32_t.
+void allpassCorrelateFramesOn(AllpassPath path, const double* samples, int32_t order,
+                              double lambda, int32_t len, int32_t frames, double* states,
+                              double* r);
 
 #endif
