@@ -183,6 +183,7 @@ struct Wavefront {
         for (int m = 0; m < V; ++m)
             running.sum[m] = zero;
         running.partOlder = zero;
+        TOLVANE_UNROLL
         for (int h = 0; h < HISTORY; ++h)
             running.history[h] = zero;
         running.energy = sums.energy != nullptr ? *sums.energy : 0.0;
@@ -278,6 +279,7 @@ struct Wavefront {
         for (int m = 0; m < V; ++m)
             running.sum[m] = zero;
         running.partOlder = zero;
+        TOLVANE_UNROLL
         for (int h = 0; h < HISTORY; ++h)
             running.history[h] = zero;
         running.energy = 0.0;
@@ -436,6 +438,7 @@ private:
         }
         alignas(64) Vec xs[CORRELATE ? HISTORY + STAGE : 1];
         if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
             for (int h = 0; h < HISTORY; ++h)
                 xs[h] = running.history[h];
         }
@@ -533,6 +536,7 @@ private:
             ring[1 + (d & 1)][m] = regPrev[m];
         headPrevStore = headPrev;
         if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
             for (int h = 0; h < HISTORY; ++h)
                 running.history[h] = xs[h];
         }
@@ -589,6 +593,7 @@ private:
         constexpr int STEPS = W * (V + 1);
         alignas(64) Vec xs[CORRELATE ? HISTORY + STEPS : 1];
         if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
             for (int h = 0; h < HISTORY; ++h)
                 xs[h] = running.history[h];
         }
@@ -668,6 +673,7 @@ private:
             ring[1 + (d & 1)][m] = regPrev[m];
         headPrevStore = headPrev;
         if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
             for (int h = 0; h < HISTORY; ++h)
                 running.history[h] = xs[h];
         }
@@ -683,6 +689,7 @@ private:
     static void slide([[maybe_unused]] Vec* xs, [[maybe_unused]] int64_t n)
     {
         if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
             for (int h = 0; h < HISTORY; ++h)
                 xs[h] = xs[n + h];
         }
