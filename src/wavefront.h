@@ -598,7 +598,10 @@ private:
                 xs[h] = running.history[h];
         }
         Vec* const xNow = xs + (CORRELATE ? HISTORY : 0);
-        constexpr int R = REGISTER_PREVIOUS;
+        // The step before the last in registers up to 8 vectors, unlike the steady loop: in
+        // these few single steps what the compiler spills costs less than a store a vector a
+        // step (measured at order 32 with AVX2: a third of the crossing's cost).
+        constexpr int R = V <= 8 ? V : REGISTER_PREVIOUS;
         Vec cur[V], regPrev[R > 0 ? R : 1];
         TOLVANE_UNROLL
         for (int m = 0; m < V; ++m)
@@ -656,7 +659,7 @@ private:
                                    energy, SUMS_IN_MEMORY ? sumIn : sum,
                                    SUMS_IN_MEMORY ? sumOut : sum, coef, xNow + (d - start),
                                    enters ? t : -1, own);
-                if constexpr (R == 0) {
+                if constexpr (SUMS_IN_MEMORY) {
                     Vec* s = sumIn;
                     sumIn = sumOut;
                     sumOut = s;
