@@ -360,10 +360,10 @@ void allpassCorrelateSplit(const double* samples, int32_t order, double lambda,
     }
 }
 
-// Frames of at most this many samples go through the wavefront together, as many at a time as
-// keep the samples of one call within int32_t; longer ones, or too short for the wavefront to
-// pay, one by one.
 namespace {
+
+// How many frames of len samples one kernel call takes: as many as keep its samples within
+// int32_t. Frames longer than that, or too short for a wavefront to pay, go one by one.
 
 std::size_t framesAtOnce(std::size_t len)
 {
