@@ -3,9 +3,11 @@
 // the taps once, all measured in the same run. Prints Google Benchmark's lines, then two tables
 // of ns per sample and ratios.
 // Then the thread pipeline on the best path: 1, 2, 4 and 8 threads, ns per sample and the
-// speed-up over one thread measured in the same run.
-// Usage: kernel_bench [--quick] [--reps N] [--taps-only] [--threads-only] [--block N]
-//                     [Google Benchmark flags]
+// speed-up over one thread measured in the same run. The companions' rows set allpassCorrelate
+// and allpassFilter, one signal and frames, against the state-only call on the same samples as
+// one signal.
+// Usage: kernel_bench [--quick] [--reps N] [--taps-only] [--companions-only] [--threads-only]
+//                     [--block N] [Google Benchmark flags]
 #include "allpass.h"
 #include "allpass_paths.h"
 
@@ -134,6 +136,49 @@ void writeTaps(benchmark::State& st, int32_t order, int32_t count)
     st.SetItemsProcessed(st.iterations() * count);
 }
 
+// The companions over frames x len samples, frames > 1 going through the frames forms as the
+// gateways call them, each frame from rest (acorr) or a zero state (filter).
+void companion(benchmark::State& st, bool filter, int32_t order, int32_t len, int32_t frames)
+{
+    const std::size_t n = static_cast<std::size_t>(len) * static_cast<std::size_t>(frames);
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    const std::vector<double> x = signal(n);
+    const std::vector<double> b = signal(lags);
+    std::vector<double> y(n, 1.0), states(lags * static_cast<std::size_t>(frames));
+    std::vector<double> r(states.size());
+    for (auto _ : st) {
+        std::fill(states.begin(), states.end(), 0.0);
+        if (filter) {
+            allpassFilterFrames(x.data(), order, LAMBDA, static_cast<std::size_t>(len),
+                                static_cast<std::size_t>(frames), states.data(), b.data(),
+                                y.data());
+            benchmark::DoNotOptimize(y.data());
+        } else {
+            std::fill(r.begin(), r.end(), -0.0);
+            allpassCorrelateFrames(x.data(), order, LAMBDA, static_cast<std::size_t>(len),
+                                   static_cast<std::size_t>(frames), states.data(), r.data());
+            benchmark::DoNotOptimize(r.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    st.SetItemsProcessed(st.iterations() * static_cast<int64_t>(n));
+}
+
+// The floor of the filter's output: count doubles written once.
+void writeY(benchmark::State& st, int32_t count)
+{
+    std::vector<double> y(static_cast<std::size_t>(count), 1.0);
+    double v = 0.0;
+    for (auto _ : st) {
+        for (double& e : y)
+            e = v;
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+        v += 1.0;
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
 // name -> ns per sample: the best of the repetitions, since on a shared machine every
 // disturbance only ever adds time.
 struct Collector : benchmark::ConsoleReporter {
@@ -173,6 +218,7 @@ int main(int argc, char** argv)
     bool tapsOnly = false;
     bool threadsOnly = false;
     int block = 0;
+    bool companionsOnly = false;
     int reps = 5;
     std::vector<char*> args;
     for (int k = 0; k < argc; ++k) {
@@ -184,19 +230,27 @@ int main(int argc, char** argv)
             threadsOnly = true;
         else if (std::strcmp(argv[k], "--block") == 0 && k + 1 < argc)
             block = std::atoi(argv[++k]);
+        else if (std::strcmp(argv[k], "--companions-only") == 0)
+            companionsOnly = true;
         else if (std::strcmp(argv[k], "--reps") == 0 && k + 1 < argc)
             reps = std::atoi(argv[++k]);
         else
             args.push_back(argv[k]);
     }
     const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 128};
-    const std::vector<int> counts = tapsOnly || threadsOnly ? std::vector<int>{}
-                                    : quick  ? std::vector<int>{1, 64, 65536}
-                                             : std::vector<int>{1, 16, 64, 256, 4096, 1 << 20};
+    const bool only = tapsOnly || threadsOnly || companionsOnly;
+    const std::vector<int> counts = only    ? std::vector<int>{}
+                                    : quick ? std::vector<int>{1, 64, 65536}
+                                            : std::vector<int>{1, 16, 64, 256, 4096, 1 << 20};
     const std::vector<int> tapsOrders = {1, 8, 20, 32, 64, 128};
-    const std::vector<int> tapsCounts = threadsOnly ? std::vector<int>{}
-                                        : quick     ? std::vector<int>{64, 4096}
-                                              : std::vector<int>{64, 512, 4096, 1 << 18};
+    const std::vector<int> tapsCounts = threadsOnly || companionsOnly ? std::vector<int>{}
+                                        : quick ? std::vector<int>{64, 4096}
+                                                : std::vector<int>{64, 512, 4096, 1 << 18};
+    // The companions: one signal of 2^20 samples, and 200 frames of 512 (frame length, frames).
+    const std::vector<int> companionOrders = {8, 20, 32};
+    const std::vector<std::pair<int, int>> companionShapes =
+        tapsOnly || threadsOnly ? std::vector<std::pair<int, int>>{}
+                                : std::vector<std::pair<int, int>>{{1 << 20, 1}, {512, 200}};
     static std::vector<AllpassPath> keep;
     for (const AllpassPathInfo& p : allpassPaths())
         if (p.available)
@@ -236,13 +290,29 @@ int main(int argc, char** argv)
     const std::vector<int> threadCounts = {1, 2, 4, 8};
     const std::vector<std::pair<int, std::vector<int>>> threadRows = {
         {1 << 20, {128, 256, 512}}, {4096, {64, 128, 256, 512}}};
-    if (!tapsOnly)
+    if (!tapsOnly && !companionsOnly)
         for (const auto& [count, threadOrders] : threadRows)
             for (int order : threadOrders)
                 for (int threads : threadCounts)
                     repeat(benchmark::RegisterBenchmark(
                         (key("threads", order, threads) + "/" + std::to_string(count)).c_str(),
                         pipelined, threads, block, order, count));
+
+    // Every row of a shape and order next to each other, so that the ratios compare runs made
+    // under the same load.
+    for (const auto& [len, frames] : companionShapes)
+        for (int order : companionOrders) {
+            const std::string shape = std::to_string(len) + "x" + std::to_string(frames);
+            const int total = len * frames;
+            repeat(benchmark::RegisterBenchmark(key(("cstate" + shape).c_str(), order, total).c_str(),
+                                                cascade, nullptr, order, total));
+            repeat(benchmark::RegisterBenchmark(key(("cwrite" + shape).c_str(), order, total).c_str(),
+                                                writeY, total));
+            repeat(benchmark::RegisterBenchmark(key(("cacorr" + shape).c_str(), order, total).c_str(),
+                                                companion, false, order, len, frames));
+            repeat(benchmark::RegisterBenchmark(key(("cfilter" + shape).c_str(), order, total).c_str(),
+                                                companion, true, order, len, frames));
+        }
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     Collector collector;
@@ -318,6 +388,25 @@ int main(int argc, char** argv)
             std::printf("%7d %6d %9.3f %9.3f %9.3f %9.3f %11.2f %11.2f %11.2f %13.2f\n", count,
                         order, st, wr, ta, pt, st > 0 ? ta / st : 0.0, wr > 0 ? ta / wr : 0.0,
                         ta > 0 ? pt / ta : 0.0, st + wr > 0 ? ta / (st + wr) : 0.0);
+        }
+
+    std::printf("\ncompanions, ns per sample (lambda %.2f; best vector path here: %s): state is "
+                "allpassCascade on all the samples as one signal, write y written once; aims "
+                "acorr/state <= 1.3, filter/(s+w) <= 1.5\n",
+                LAMBDA, allpassPathInfo(allpassBestPath()).name);
+    std::printf("%12s %6s %9s %9s %9s %9s %11s %13s\n", "input", "order", "state", "write",
+                "acorr", "filter", "acorr/state", "filter/(s+w)");
+    for (const auto& [len, frames] : companionShapes)
+        for (int order : companionOrders) {
+            auto& ns = collector.nsPerSample;
+            const std::string shape = std::to_string(len) + "x" + std::to_string(frames);
+            const int total = len * frames;
+            const double st = ns[key(("cstate" + shape).c_str(), order, total)];
+            const double wr = ns[key(("cwrite" + shape).c_str(), order, total)];
+            const double ac = ns[key(("cacorr" + shape).c_str(), order, total)];
+            const double fi = ns[key(("cfilter" + shape).c_str(), order, total)];
+            std::printf("%12s %6d %9.3f %9.3f %9.3f %9.3f %11.2f %13.2f\n", shape.c_str(), order,
+                        st, wr, ac, fi, st > 0 ? ac / st : 0.0, st + wr > 0 ? fi / (st + wr) : 0.0);
         }
     return 0;
 }

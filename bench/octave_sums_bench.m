@@ -1,10 +1,34 @@
 ## What the companions cost in Octave, in one run: tolvane_acorr and tolvane_filter against
 ## the state-only tolvane call on the same samples (as one signal), and against the route a
 ## user has without them, the filter() cascade keeping every tap and then T * b and T' * x.
-## ns per sample, best of 7. "y floor" is bench/fill_floor.cpp writing y's samples once (the
-## Octave benchmark builds it; run that first).
+## ns per sample, best of 7. "y floor" is bench/fill_floor.cpp writing y's samples once,
+## compiled here beside tolvane's module when it is missing or older than its source.
 ## Run from the project folder: octave-cli --eval "addpath('build'); source('bench/octave_sums_bench.m')"
 1;
+moduleDir = fileparts (which ("tolvane"));
+if (isempty (moduleDir))
+  error ("octave_sums_bench: tolvane is not on the path; run addpath ('build') first");
+endif
+fillSource = fullfile (fileparts (mfilename ("fullpath")), "fill_floor.cpp");
+fillModule = fullfile (moduleDir, ["fill_floor." mexext()]);
+[sourceInfo, err] = stat (fillSource);
+if (err)
+  error ("octave_sums_bench: %s not found", fillSource);
+endif
+[moduleInfo, err] = stat (fillModule);
+if (err || moduleInfo.mtime < sourceInfo.mtime)
+  flags = getenv ("CXXFLAGS");
+  setenv ("CXXFLAGS", "-O2 -std=c++17 -Wall -Wextra -Wpedantic -Wshadow");
+  unwind_protect
+    [out, status] = mkoctfile ("--mex", "-o", fillModule, fillSource);
+  unwind_protect_cleanup
+    setenv ("CXXFLAGS", flags);
+  end_unwind_protect
+  if (status != 0)
+    error ("octave_sums_bench: mkoctfile failed on %s:\n%s", fillSource, out);
+  endif
+  rehash ();
+endif
 randn ("seed", 1);
 lambda = 0.57;
 reps = 7;

@@ -11,6 +11,8 @@
 #include "pipeline.h"
 #include "workers.h"
 
+#include <limits>
+
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <intrin.h>
 #endif
@@ -115,6 +117,26 @@ void plainCorrelate(const double* samples, int32_t order, double lambda, int32_t
     }
 }
 
+// The frames forms as their contracts write them: frame after frame.
+void plainFilterFrames(const double* samples, int32_t order, double lambda, int32_t len,
+                       int32_t frames, double* states, const double* b, double* y)
+{
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    for (int32_t f = 0; f < frames; ++f) {
+        const std::size_t at = static_cast<std::size_t>(f) * static_cast<std::size_t>(len);
+        plainFilter(samples + at, order, lambda, len, states + f * lags, b, y + at);
+    }
+}
+
+void plainCorrelateFrames(const double* samples, int32_t order, double lambda, int32_t len,
+                          int32_t frames, double* states, double* r)
+{
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    for (int32_t f = 0; f < frames; ++f)
+        plainCorrelate(samples + static_cast<std::size_t>(f) * static_cast<std::size_t>(len),
+                       order, lambda, len, states + f * lags, r + f * lags);
+}
+
 // A wavefront call costs a fixed set-up and about order steps of filling and draining its
 // lanes. Measured here, from 64 samples on it beats the plain loop at every order; below 16 it
 // loses at most orders, and between the two it depends on the order and the CPU. With taps,
@@ -151,7 +173,10 @@ AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& ker
                     bool cpuRunsIt)
 {
     const bool available = kernel.cascade != nullptr && kernel.cascadeTaps != nullptr &&
-                           kernel.filter != nullptr && kernel.correlate != nullptr && cpuRunsIt;
+                           kernel.filter != nullptr && kernel.correlate != nullptr &&
+                           kernel.filterFrames != nullptr &&
+                           kernel.correlateFrames != nullptr &&
+                           cpuRunsIt;
     return {path,
             name,
             available,
@@ -160,7 +185,9 @@ AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& ker
             available ? kernel.filter : nullptr,
             available ? kernel.correlate : nullptr,
             available ? kernel.stretch : nullptr,
-            kernel.lanes};
+            kernel.lanes,
+            available ? kernel.filterFrames : nullptr,
+            available ? kernel.correlateFrames : nullptr};
 }
 
 // The last available row; the table is built before it, and plain is always there.
@@ -180,8 +207,16 @@ const AllpassPathInfo& bestRow()
 
 const std::vector<AllpassPathInfo>& allpassPaths()
 {
-    static const AllpassKernel plainKernel = {plain,   plainTaps, plainFilter, plainCorrelate,
-                                              nullptr, 0};
+    static const AllpassKernel plainKernel = [] {
+        AllpassKernel kernel{};
+        kernel.cascade = plain;
+        kernel.cascadeTaps = plainTaps;
+        kernel.filter = plainFilter;
+        kernel.correlate = plainCorrelate;
+        kernel.filterFrames = plainFilterFrames;
+        kernel.correlateFrames = plainCorrelateFrames;
+        return kernel;
+    }();
     static const std::vector<AllpassPathInfo> paths = {
         row(AllpassPath::plain, "plain", plainKernel, true),
         row(AllpassPath::portable, "portable", allpassPortableKernel, true),
@@ -285,6 +320,36 @@ void allpassCorrelatePipelineOn(AllpassPath path, int threads, int32_t block,
                       state, r);
 }
 
+void allpassFilterFramesOn(AllpassPath path, const double* samples, int32_t order, double lambda,
+                           int32_t len, int32_t frames, double* states, const double* b,
+                           double* y)
+{
+    if (order <= 0 || len <= 0 || frames <= 0) {
+        const std::size_t lags = order >= 0 ? static_cast<std::size_t>(order) + 1 : 0;
+        for (int32_t f = 0; f < frames && order >= 0; ++f) {
+            const std::size_t at = static_cast<std::size_t>(f) * static_cast<std::size_t>(len);
+            allpassFilterOn(path, samples + at, order, lambda, len, states + f * lags, b, y + at);
+        }
+        return;
+    }
+    allpassPathInfo(path).filterFrames(samples, order, lambda, len, frames, states, b, y);
+}
+
+void allpassCorrelateFramesOn(AllpassPath path, const double* samples, int32_t order,
+                              double lambda, int32_t len, int32_t frames, double* states,
+                              double* r)
+{
+    if (order <= 0 || len <= 0 || frames <= 0) {
+        const std::size_t lags = order >= 0 ? static_cast<std::size_t>(order) + 1 : 0;
+        for (int32_t f = 0; f < frames && order >= 0; ++f)
+            allpassCorrelateOn(path,
+                               samples + static_cast<std::size_t>(f) * static_cast<std::size_t>(len),
+                               order, lambda, len, states + f * lags, r + f * lags);
+        return;
+    }
+    allpassPathInfo(path).correlateFrames(samples, order, lambda, len, frames, states, r);
+}
+
 void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
                     double* state)
 {
@@ -384,5 +449,63 @@ void allpassCorrelateSplit(const double* samples, int32_t order, double lambda,
         allpassCorrelate(samples, order, lambda, static_cast<int32_t>(n), state, r);
         samples += n;
         count -= n;
+    }
+}
+
+namespace {
+
+// How many frames of len samples one kernel call takes: as many as keep its samples within
+// int32_t. Frames longer than that, too short for a wavefront to pay, or big enough for the
+// pipeline's threads, go one by one.
+std::size_t framesAtOnce(std::size_t len)
+{
+    return static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) / len;
+}
+
+}  // namespace
+
+void allpassFilterFrames(const double* samples, int32_t order, double lambda, std::size_t len,
+                         std::size_t frames, double* states, const double* b, double* y)
+{
+    if (order < 0 || len == 0)
+        return;
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    const bool together = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
+                          wavefrontPays(static_cast<int32_t>(len)) &&
+                          pipelineThreads(order, static_cast<int32_t>(len)) == 1;
+    if (!together) {
+        for (std::size_t f = 0; f < frames; ++f)
+            allpassFilterSplit(samples + f * len, order, lambda, len, states + f * lags, b,
+                               y + f * len, std::numeric_limits<int32_t>::max());
+        return;
+    }
+    const std::size_t most = framesAtOnce(len);
+    for (std::size_t f = 0; f < frames; f += most) {
+        const std::size_t n = frames - f < most ? frames - f : most;
+        bestRow().filterFrames(samples + f * len, order, lambda, static_cast<int32_t>(len),
+                               static_cast<int32_t>(n), states + f * lags, b, y + f * len);
+    }
+}
+
+void allpassCorrelateFrames(const double* samples, int32_t order, double lambda,
+                            std::size_t len, std::size_t frames, double* states, double* r)
+{
+    if (order < 0 || len == 0)
+        return;
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    const bool together = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
+                          wavefrontPays(static_cast<int32_t>(len)) &&
+                          pipelineThreads(order, static_cast<int32_t>(len)) == 1;
+    if (!together) {
+        for (std::size_t f = 0; f < frames; ++f)
+            allpassCorrelateSplit(samples + f * len, order, lambda, len, states + f * lags,
+                                  r + f * lags, std::numeric_limits<int32_t>::max());
+        return;
+    }
+    const std::size_t most = framesAtOnce(len);
+    for (std::size_t f = 0; f < frames; f += most) {
+        const std::size_t n = frames - f < most ? frames - f : most;
+        bestRow().correlateFrames(samples + f * len, order, lambda, static_cast<int32_t>(len),
+                                  static_cast<int32_t>(n), states + f * lags, r + f * lags);
     }
 }

@@ -54,4 +54,20 @@ void allpassFilterSplit(const double* samples, int32_t order, double lambda, std
 void allpassCorrelateSplit(const double* samples, int32_t order, double lambda,
                            std::size_t count, double* state, double* r, int32_t maxPiece);
 
+// allpassFilter over `frames` channels of len samples each, back to back: channel f is
+// samples[f * len ..), its output y[f * len ..), and its state, in and out, column f of states
+// (the order + 1 doubles from f * (order + 1)). The same bits as allpassFilter on each channel.
+// Pre: as allpassFilter for each channel; states holds (order + 1) * frames doubles and
+// overlaps nothing; y may be samples. order < 0 writes nothing.
+void allpassFilterFrames(const double* samples, int32_t order, double lambda, std::size_t len,
+                         std::size_t frames, double* states, const double* b, double* y);
+
+// allpassCorrelate over `frames` frames of len samples each, back to back: frame f is
+// samples[f * len ..), its state column f of states and its sums column f of r (the order + 1
+// doubles from f * (order + 1) of each), added to as allpassCorrelate adds. The same bits as
+// allpassCorrelate on each frame. Pre: as allpassCorrelate for each frame; states and r hold
+// (order + 1) * frames doubles each and overlap nothing. order < 0 writes nothing.
+void allpassCorrelateFrames(const double* samples, int32_t order, double lambda,
+                            std::size_t len, std::size_t frames, double* states, double* r);
+
 #endif

@@ -66,6 +66,17 @@ struct AllpassStretch {
 // order as the whole cascade's call, so a pipeline of stretches gives its bits.
 using AllpassStretchFn = void (*)(const AllpassStretch& stretch);
 
+// allpassFilterFrames's contract, for order >= 1, len >= 1, frames >= 1 and len * frames
+// fitting int32_t.
+using AllpassFilterFramesFn = void (*)(const double* samples, int32_t order, double lambda,
+                                       int32_t len, int32_t frames, double* states,
+                                       const double* b, double* y);
+// allpassCorrelateFrames's contract, for order >= 1, len >= 1, frames >= 1 and len * frames
+// fitting int32_t.
+using AllpassCorrelateFramesFn = void (*)(const double* samples, int32_t order, double lambda,
+                                          int32_t len, int32_t frames, double* states,
+                                          double* r);
+
 // What an allpass_<isa>.cpp contributes: every function, or all null where this build does
 // not compile that instruction set. lanes: the sections of one vector, the grain of the
 // stretches (0 with no stretch).
@@ -76,6 +87,8 @@ struct AllpassKernel {
     AllpassCorrelateFn correlate;
     AllpassStretchFn stretch;
     int32_t lanes;
+    AllpassFilterFramesFn filterFrames;
+    AllpassCorrelateFramesFn correlateFrames;
 };
 
 extern const AllpassKernel allpassPortableKernel;
@@ -95,6 +108,8 @@ struct AllpassPathInfo {
     AllpassCorrelateFn correlate;
     AllpassStretchFn stretch;  // null where the path has no pipeline (plain)
     int32_t lanes;
+    AllpassFilterFramesFn filterFrames;
+    AllpassCorrelateFramesFn correlateFrames;
 };
 
 // Every path, indexed by AllpassPath; plain first, then in rising preference: the dispatcher
@@ -148,5 +163,19 @@ void allpassFilterPipelineOn(AllpassPath path, int threads, int32_t block,
 void allpassCorrelatePipelineOn(AllpassPath path, int threads, int32_t block,
                                 const double* samples, int32_t order, double lambda,
                                 int32_t count, double* state, double* r);
+
+// allpassFilterFrames forced onto one path (frame by frame through allpassFilterOn where
+// order <= 0, len <= 0 or frames <= 0). Pre: allpassPathInfo(path).available, as
+// allpassFilterFrames, and len * frames fits int32_t.
+void allpassFilterFramesOn(AllpassPath path, const double* samples, int32_t order, double lambda,
+                           int32_t len, int32_t frames, double* states, const double* b,
+                           double* y);
+
+// allpassCorrelateFrames forced onto one path (frame by frame through allpassCorrelateOn where
+// order <= 0, len <= 0 or frames <= 0). Pre: allpassPathInfo(path).available, as
+// allpassCorrelateFrames, and len * frames fits int32_t.
+void allpassCorrelateFramesOn(AllpassPath path, const double* samples, int32_t order,
+                              double lambda, int32_t len, int32_t frames, double* states,
+                              double* r);
 
 #endif

@@ -11,6 +11,10 @@ namespace {
 enum InputSlot { IN_X = 0, IN_ORDER, IN_LAMBDA, IN_COUNT };
 enum OutputSlot { OUT_R = 0, OUT_COUNT_MAX };
 
+// Frames a kernel call: enough that the one wavefront's filling and draining is shared by
+// many, few enough that their states stay a small block.
+const std::size_t FRAMES_AT_ONCE = 256;
+
 }  // namespace
 
 // The host calls this for every call of tolvane_acorr: r = tolvane_acorr(x, order, lambda).
@@ -77,15 +81,18 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     double* r = mxGetPr(result);
     if (count == 0 || lags == 0)
         return;
-    double* state = static_cast<double*>(mxCalloc(lags, sizeof(double)));
+    for (std::size_t k = 0; k < lags * frames; ++k)
+        r[k] = -0.0;
+    // The frames go through the kernel a batch at a time, back to back, each batch's states
+    // from zero in a block of their own.
+    const std::size_t batch = frames < FRAMES_AT_ONCE ? frames : FRAMES_AT_ONCE;
+    double* states = static_cast<double*>(mxCalloc(lags * batch, sizeof(double)));
     const double* samples = mxGetPr(x);
-    for (std::size_t f = 0; f < frames; ++f) {
-        double* sums = r + f * lags;
-        for (std::size_t k = 0; k < lags; ++k) {
-            state[k] = 0.0;
-            sums[k] = -0.0;
-        }
-        allpassCorrelateSplit(samples + f * count, order.value, lambda, count, state, sums,
-                              KERNEL_PIECE);
+    for (std::size_t f = 0; f < frames; f += batch) {
+        const std::size_t n = frames - f < batch ? frames - f : batch;
+        for (std::size_t k = 0; k < lags * n; ++k)
+            states[k] = 0.0;
+        allpassCorrelateFrames(samples + f * count, order.value, lambda, count, n, states,
+                               r + f * lags);
     }
 }

@@ -129,7 +129,6 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     }
     const double* samples = mxGetPr(x);
     double* out = mxGetPr(y);
-    for (std::size_t c = 0; c < channels && count > 0; ++c)
-        allpassFilterSplit(samples + c * count, order, lambda, count, state + c * stateLength,
-                           mxGetPr(b), out + c * count, KERNEL_PIECE);
+    // The channels back to back through the kernel, which takes the states as they lie.
+    allpassFilterFrames(samples, order, lambda, count, channels, state, mxGetPr(b), out);
 }

@@ -183,6 +183,7 @@ struct Wavefront {
         for (int m = 0; m < V; ++m)
             running.sum[m] = zero;
         running.partOlder = zero;
+        TOLVANE_UNROLL
         for (int h = 0; h < HISTORY; ++h)
             running.history[h] = zero;
         running.energy = sums.energy != nullptr ? *sums.energy : 0.0;
@@ -229,6 +230,106 @@ struct Wavefront {
                 sums.acc[k] = buffer[laneSlot(k)];
             if (sums.energy != nullptr)
                 *sums.energy = running.energy;
+        }
+    }
+
+    // The shortest frame runFrames takes at `order`: a frame's crossing, from its first sample
+    // entering section 0 to the last section's taking it, ends before the next frame's begins.
+    static constexpr int32_t framesMinLength(int32_t order)
+    {
+        return ((order - 1) / V + 1) * (V + 1);
+    }
+
+    // Runs frames consecutive frames of len samples, in[f * len ..) being frame f, through
+    // `order` sections, each frame from its own state, back to back through the lanes: frame
+    // f + 1 fills them while frame f drains, so no step but the first frame's filling and the
+    // last one's draining is masked. Column f of states (order + 1 doubles from f * (order + 1))
+    // holds frame f's start and receives its end, as run's tap0 and state do. Output::filterSum:
+    // sums.sumOut[f * len + i] receives frame f's sum, first and coef as Sums (no sumIn).
+    // Output::correlation: column f of sums.acc, laid out as states, holds frame f's energy and
+    // sums and is added to as run adds to *energy and acc (sums.x is in).
+    // Pre: 1 <= order <= W * V, len >= framesMinLength(order), frames >= 1, len * frames fits
+    // int32_t; states overlaps nothing, acc nothing, sumOut may be in.
+    static void runFrames(const double* in, int32_t len, int32_t frames, int32_t order,
+                          double lambda, double* states, const Sums& sums)
+    {
+        static_assert(Out == Output::filterSum || Out == Output::correlation,
+                      "frames carry one sum");
+        assert(order >= 1 && order <= LANES && frames >= 1 && len >= framesMinLength(order));
+        const std::size_t lags = static_cast<std::size_t>(order) + 1;
+        const int32_t count = len * frames;
+
+        alignas(64) double buffer[LANES];
+        for (int k = 0; k < LANES; ++k)
+            buffer[k] = 0.0;
+        for (int k = 0; k < order; ++k)
+            buffer[laneSlot(k)] = states[k + 1];
+        alignas(64) Vec ring[3][V];
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m) {
+            ring[0][m] = Isa::load(buffer + m * W);
+            ring[1][m] = ring[0][m];
+            ring[2][m] = ring[0][m];
+        }
+        Vec headPrev = Isa::shiftIn(ring[0][V - 1], states[0]);
+
+        alignas(64) double coef[LANES];
+        alignas(64) Running running;
+        const Vec zero = Isa::set1(0.0);
+        for (int m = 0; m < V; ++m)
+            running.sum[m] = zero;
+        running.partOlder = zero;
+        TOLVANE_UNROLL
+        for (int h = 0; h < HISTORY; ++h)
+            running.history[h] = zero;
+        running.energy = 0.0;
+        if constexpr (FILTER) {
+            for (int k = 0; k < LANES; ++k)
+                coef[k] = 0.0;
+            for (int k = 0; k < order; ++k)
+                coef[laneSlot(k)] = sums.coef[k];
+        }
+        if constexpr (CORRELATE) {
+            for (int k = 0; k < order; ++k)
+                buffer[laneSlot(k)] = sums.acc[k + 1];
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m)
+                running.sum[m] = Isa::load(buffer + m * W);
+            running.energy = sums.acc[0];
+        }
+        const Frame frame{count,      offset(order - 1), nullptr,     nullptr,
+                          sums.first, nullptr,           sums.sumOut, (order - 1) % V,
+                          (order - 1) / V, coef,         in};
+
+        const int64_t lastOffset = frame.lastOffset;
+        phase<true>(0, lastOffset, in, frame, lambda, ring, headPrev, running);
+        int64_t d = lastOffset;
+        for (int32_t f = 1; f < frames; ++f) {
+            const int64_t start = static_cast<int64_t>(f) * len;
+            // Read before the steps up to start, which may write y over it.
+            const double lastIn = in[start - 1];
+            phase<false>(d, start, in, frame, lambda, ring, headPrev, running);
+            d = cross(start, order, in, lastIn, frame, lambda, ring, headPrev, running,
+                      states + static_cast<std::size_t>(f) * lags,
+                      CORRELATE ? sums.acc + static_cast<std::size_t>(f) * lags : nullptr);
+        }
+        const double lastIn = in[count - 1];
+        phase<false>(d, count, in, frame, lambda, ring, headPrev, running);
+        phase<true>(count, count + lastOffset, in, frame, lambda, ring, headPrev, running);
+
+        double* last = states + static_cast<std::size_t>(frames - 1) * lags;
+        for (int m = 0; m < V; ++m)
+            Isa::store(buffer + m * W, ring[0][m]);
+        for (int k = 0; k < order; ++k)
+            last[k + 1] = buffer[laneSlot(k)];
+        last[0] = lastIn;
+        if constexpr (CORRELATE) {
+            double* acc = sums.acc + static_cast<std::size_t>(frames - 1) * lags;
+            for (int m = 0; m < V; ++m)
+                Isa::store(buffer + m * W, running.sum[m]);
+            for (int k = 0; k < order; ++k)
+                acc[k + 1] = buffer[laneSlot(k)];
+            acc[0] = running.energy;
         }
     }
 
@@ -337,6 +438,7 @@ private:
         }
         alignas(64) Vec xs[CORRELATE ? HISTORY + STAGE : 1];
         if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
             for (int h = 0; h < HISTORY; ++h)
                 xs[h] = running.history[h];
         }
@@ -434,6 +536,7 @@ private:
             ring[1 + (d & 1)][m] = regPrev[m];
         headPrevStore = headPrev;
         if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
             for (int h = 0; h < HISTORY; ++h)
                 running.history[h] = xs[h];
         }
@@ -444,10 +547,152 @@ private:
         running.energy = energy;
     }
 
+    // The crossing from frame f - 1 to frame f, from step start on, where section 0 takes frame
+    // f's first sample: section k (lane g of vector t) takes it at step start + offset(k), and
+    // just before that step its lane's values of frame f - 1 go out (its output as tap k + 1 of
+    // the state, its sum) and frame f's come in (taps k + 1 and k of the state, as its own
+    // previous output and its previous input, and its sum). One vector's lane a step, so the
+    // vector is a constant of the unrolled loop and stays in registers. stateNext and accNext
+    // are frame f's columns, the columns before them frame f - 1's; lastIn is frame f - 1's
+    // last sample, read before anything could write over it. Returns the step after the last.
+    static TOLVANE_NOINLINE int64_t cross(int64_t start, int32_t order, const double* in,
+                                          double lastIn, const Frame frame, double lambda,
+                                          Vec (&ring)[3][V], Vec& headPrevStore,
+                                          Running& running, double* stateNext,
+                                          double* accNext)
+    {
+        const std::size_t lags = static_cast<std::size_t>(order) + 1;
+        double* const stateDone = stateNext - lags;
+        const Vec lam = Isa::set1(lambda);
+        Vec headPrev = headPrevStore;
+        // Unmasked steps read no range.
+        const Vec lo[V] = {}, hi[V] = {};
+        alignas(64) double laneIndex[W];
+        for (int l = 0; l < W; ++l)
+            laneIndex[l] = static_cast<double>(l);
+        const Vec lanes = Isa::load(laneIndex);
+        // The sums as in phase.
+        constexpr bool SUMS_IN_MEMORY = REGISTER_PREVIOUS == 0 && (FILTER || CORRELATE);
+        Vec sum[V];
+        alignas(64) Vec sumSlots[2][V];
+        Vec* sumIn = sumSlots[0];
+        Vec* sumOut = sumSlots[1];
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m) {
+            sum[m] = running.sum[m];
+            sumIn[m] = running.sum[m];
+        }
+        Vec partOlder = running.partOlder;
+        double energy = running.energy;
+        Vec coef[V];
+        if constexpr (FILTER) {
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m)
+                coef[m] = Isa::load(frame.coef + m * W);
+        }
+        constexpr int STEPS = W * (V + 1);
+        alignas(64) Vec xs[CORRELATE ? HISTORY + STEPS : 1];
+        if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
+            for (int h = 0; h < HISTORY; ++h)
+                xs[h] = running.history[h];
+        }
+        Vec* const xNow = xs + (CORRELATE ? HISTORY : 0);
+        // The step before the last in registers up to 8 vectors, unlike the steady loop: in
+        // these few single steps what the compiler spills costs less than a store a vector a
+        // step (measured at order 32 with AVX2: a third of the crossing's cost).
+        constexpr int R = V <= 8 ? V : REGISTER_PREVIOUS;
+        Vec cur[V], regPrev[R > 0 ? R : 1];
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m)
+            cur[m] = ring[0][m];
+        TOLVANE_UNROLL
+        for (int m = 0; m < R; ++m)
+            regPrev[m] = ring[1 + (start & 1)][m];
+
+        stateDone[0] = lastIn;
+        if constexpr (CORRELATE) {
+            accNext[-static_cast<std::ptrdiff_t>(lags)] = energy;
+            energy = accNext[0];
+        }
+        const int used = (order - 1) / V + 1;
+        int64_t d = start;
+        for (int g = 0; g < used; ++g) {
+            const auto mask = Isa::inRange(lanes, Isa::set1(static_cast<double>(g)),
+                                           Isa::set1(static_cast<double>(g + 1)));
+            TOLVANE_UNROLL
+            for (int t = 0; t <= V; ++t, ++d) {
+                const int k = g * V + t;
+                const bool enters = t < V && k < order;
+                alignas(64) double lane[W];
+                Vec own = lanes;
+                if (enters) {
+                    const int m = guardIndex(t, V);
+                    Isa::store(lane, cur[m]);
+                    stateDone[k + 1] = lane[g];
+                    own = Isa::select(mask, Isa::set1(stateNext[k + 1]), cur[m]);
+                    const Vec up = Isa::set1(stateNext[k]);
+                    if (m == 0) {
+                        headPrev = Isa::select(mask, up, headPrev);
+                    } else if (m - 1 < R) {
+                        const int p = guardIndex(m - 1, R);
+                        regPrev[p] = Isa::select(mask, up, regPrev[p]);
+                    } else {
+                        Vec* prev = ring[1 + (d & 1)];
+                        prev[m - 1] = Isa::select(mask, up, prev[m - 1]);
+                    }
+                    if constexpr (CORRELATE) {
+                        double* accDone = accNext - lags;
+                        const Vec fresh = Isa::set1(accNext[k + 1]);
+                        if constexpr (SUMS_IN_MEMORY) {
+                            Isa::store(lane, sumIn[m]);
+                            sumIn[m] = Isa::select(mask, fresh, sumIn[m]);
+                        } else {
+                            Isa::store(lane, sum[m]);
+                            sum[m] = Isa::select(mask, fresh, sum[m]);
+                        }
+                        accDone[k + 1] = lane[g];
+                    }
+                }
+                stepOnce<false, R>(d, in, frame, lam, cur, regPrev, ring[1 + (d & 1)],
+                                   ring[1 + ((d + 1) & 1)], headPrev, lo, hi, nullptr, partOlder,
+                                   energy, SUMS_IN_MEMORY ? sumIn : sum,
+                                   SUMS_IN_MEMORY ? sumOut : sum, coef, xNow + (d - start),
+                                   enters ? t : -1, own);
+                if constexpr (SUMS_IN_MEMORY) {
+                    Vec* s = sumIn;
+                    sumIn = sumOut;
+                    sumOut = s;
+                }
+            }
+        }
+        slide(xs, d - start);
+
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m)
+            ring[0][m] = cur[m];
+        TOLVANE_UNROLL
+        for (int m = 0; m < R; ++m)
+            ring[1 + (d & 1)][m] = regPrev[m];
+        headPrevStore = headPrev;
+        if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
+            for (int h = 0; h < HISTORY; ++h)
+                running.history[h] = xs[h];
+        }
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m)
+            running.sum[m] = SUMS_IN_MEMORY ? sumIn[m] : sum[m];
+        running.partOlder = partOlder;
+        running.energy = energy;
+        return d;
+    }
+
     // Output::correlation: after a stretch of n steps, its last HISTORY X to the buffer's head.
     static void slide([[maybe_unused]] Vec* xs, [[maybe_unused]] int64_t n)
     {
         if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
             for (int h = 0; h < HISTORY; ++h)
                 xs[h] = xs[n + h];
         }
@@ -612,7 +857,9 @@ private:
     // first R vectors in registers too (regPrev), of the others in memory (prev); the chain
     // does not wait for the latter. prevNext receives the values after d - 1 of vectors R on.
     // The sums: their values after d - 1 in sumIn, after d into sumOut (which may be sumIn);
-    // partOlder and energy as in Running; for the correlation X(d) into xd[0].
+    // partOlder and energy as in Running; for the correlation X(d) into xd[0]. Vector ownAt,
+    // if any, takes ownFresh as its own previous output, while what it hands on to the
+    // sections after it is still cur's (a frame's crossing: see cross).
     template <bool Masked, int R>
     static TOLVANE_INLINE void stepOnce(int64_t d, const double* in, const Frame& frame, Vec lam,
                                         Vec (&cur)[V], Vec (&regPrev)[R > 0 ? R : 1],
@@ -620,7 +867,8 @@ private:
                                         Vec* TOLVANE_RESTRICT prevNext, Vec& headPrev,
                                         const Vec (&lo)[V], const Vec (&hi)[V], Vec* staged,
                                         Vec& partOlder, double& energy, const Vec* sumIn,
-                                        Vec* sumOut, const Vec (&coef)[V], Vec* xd)
+                                        Vec* sumOut, const Vec (&coef)[V], Vec* xd,
+                                        int ownAt = -1, Vec ownFresh = Isa::set1(0.0))
     {
         const double sample = sampleAt<Masked>(d, in, frame);
         const Vec head =
@@ -643,7 +891,8 @@ private:
             const Vec old = cur[m];
             const Vec prodOwn = Isa::mul(lam, old);
             // ((lambda * own previous output) + previous input) - lambda * input, as written.
-            const Vec next = Isa::sub(Isa::add(prodOwn, upPrev), prodUp);
+            const Vec next = Isa::sub(
+                Isa::add(m == ownAt ? Isa::mul(lam, ownFresh) : prodOwn, upPrev), prodUp);
             if (m < R) {
                 upPrev = regPrev[guardIndex(m, R)];
                 regPrev[guardIndex(m, R)] = old;
@@ -989,6 +1238,45 @@ struct Cascade {
         }
     }
 
+    // allpassFilterFrames for order >= 1, len >= 1, frames >= 1, len * frames fitting int32_t:
+    // the channels back to back through one wavefront where they fit it, else one by one.
+    static void runFilterFrames(const double* samples, int32_t order, double lambda,
+                                int32_t len, int32_t frames, double* states, const double* b,
+                                double* y)
+    {
+        assert(order >= 1 && len >= 1 && frames >= 1);
+        Sums sums;
+        sums.first = b[0];
+        sums.coef = b + 1;
+        sums.sumOut = y;
+        if (order <= GROUP &&
+            framesGroup<Output::filterSum>(samples, len, frames, order, lambda, states, sums))
+            return;
+        const std::size_t lags = static_cast<std::size_t>(order) + 1;
+        for (int32_t f = 0; f < frames; ++f) {
+            const std::size_t at = static_cast<std::size_t>(f) * static_cast<std::size_t>(len);
+            runFilter(samples + at, order, lambda, len, states + f * lags, b, y + at);
+        }
+    }
+
+    // allpassCorrelateFrames for order >= 1, len >= 1, frames >= 1, len * frames fitting
+    // int32_t: the frames back to back through one wavefront where they fit it, else one by one.
+    static void runCorrelateFrames(const double* samples, int32_t order, double lambda,
+                                   int32_t len, int32_t frames, double* states, double* r)
+    {
+        assert(order >= 1 && len >= 1 && frames >= 1);
+        Sums sums;
+        sums.x = samples;
+        sums.acc = r;
+        if (order <= GROUP &&
+            framesGroup<Output::correlation>(samples, len, frames, order, lambda, states, sums))
+            return;
+        const std::size_t lags = static_cast<std::size_t>(order) + 1;
+        for (int32_t f = 0; f < frames; ++f)
+            runCorrelate(samples + static_cast<std::size_t>(f) * static_cast<std::size_t>(len),
+                         order, lambda, len, states + f * lags, r + f * lags);
+    }
+
 private:
     // The narrowest wavefront that holds `order` sections.
     template <Output Out, int V = 1>
@@ -1002,6 +1290,23 @@ private:
         }
         Wavefront<Isa, V, Out>::run(in, count, order, lambda, tap0, state, out, stride, sums);
     }
+
+    // Wavefront::runFrames on the narrowest wavefront that holds `order` sections, where the
+    // frames are long enough for it; false, having done nothing, where they are not.
+    template <Output Out, int V = 1>
+    static bool framesGroup(const double* in, int32_t len, int32_t frames, int32_t order,
+                            double lambda, double* states, const Sums& sums)
+    {
+        if constexpr (V < VMAX) {
+            if (order > W * V)
+                return framesGroup<Out, V + 1>(in, len, frames, order, lambda, states, sums);
+        }
+        using F = Wavefront<Isa, V, Out>;
+        if (len < F::framesMinLength(order))
+            return false;
+        F::runFrames(in, len, frames, order, lambda, states, sums);
+        return true;
+    }
 };
 
 // The kernel of an instruction set: its wavefront, in groups of up to 16 vectors.
@@ -1009,7 +1314,16 @@ template <class Isa>
 constexpr AllpassKernel wavefrontKernel()
 {
     using C = Cascade<Isa, 16>;
-    return {C::run, C::runTaps, C::runFilter, C::runCorrelate, C::stretch, Isa::W};
+    AllpassKernel kernel{};
+    kernel.cascade = C::run;
+    kernel.cascadeTaps = C::runTaps;
+    kernel.filter = C::runFilter;
+    kernel.correlate = C::runCorrelate;
+    kernel.filterFrames = C::runFilterFrames;
+    kernel.correlateFrames = C::runCorrelateFrames;
+    kernel.stretch = C::stretch;
+    kernel.lanes = Isa::W;
+    return kernel;
 }
 
 }  // namespace

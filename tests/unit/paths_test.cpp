@@ -292,3 +292,125 @@ TEST(Paths, DispatchedKernelCarriesStateAcrossBlocks)
 }
 
 }  // namespace
+
+// Frames back to back through one wavefront give each frame's bits as the reference gives them
+// frame by frame: the filter from a state of each channel's own, in a buffer of its own and
+// over the samples, and the correlation adding to sums of each frame's own. Lengths take in
+// the shortest frame the crossing fits in at each lane width (W = 1, 2, 4) and a step either
+// side of it, where the kernel goes frame by frame instead.
+TEST(Paths, FramesMatchReferenceFrameByFrame)
+{
+    std::mt19937_64 rng(5150);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const std::vector<AllpassPathInfo> paths = availablePaths();
+    const int orders[] = {-1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 20, 24, 31, 32, 33,
+                          40, 47, 48, 63, 64, 65, 66, 67, 70, 100, 129};
+    const double lambdas[] = {0.57, -0.83, 0.0, 1.0, 0.999999};
+    for (const int order : orders) {
+        std::vector<int> lengths = {0, 1, 5, 17, 63, 64, 65, 512};
+        for (const int w : {1, 2, 4}) {
+            const int v = order < 1 ? 1 : (order + w - 1) / w;
+            const int shortest = order < 1 ? 1 : ((order - 1) / v + 1) * (v + 1);
+            for (const int d : {-1, 0, 1})
+                lengths.push_back(std::max(shortest, 64) + d);
+        }
+        std::sort(lengths.begin(), lengths.end());
+        lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+        for (const int length : lengths)
+            for (const int frames : {1, 2, 3, 7}) {
+                const double lambda = lambdas[rng() % std::size(lambdas)];
+                const bool specials = rng() % 5 == 0;
+                const std::size_t len = static_cast<std::size_t>(length);
+                const std::size_t lags = static_cast<std::size_t>(std::max(order, -1) + 1);
+                auto value = [&] { return specials && rng() % 8 == 0 ? specialValue(rng)
+                                                                      : normal(rng); };
+                std::vector<double> samples(len * static_cast<std::size_t>(frames));
+                std::vector<double> starts(lags * static_cast<std::size_t>(frames));
+                std::vector<double> sumsStart(starts.size()), b(lags);
+                for (std::vector<double>* v : {&samples, &starts, &sumsStart, &b})
+                    for (double& x : *v)
+                        x = value();
+
+                // Frame by frame through the reference, each with a guard after it.
+                std::vector<double> wantStates = starts, wantY(samples.size()),
+                                    wantSumsState = starts, wantSums = sumsStart;
+                if (order < 0)
+                    wantY = samples;
+                for (int f = 0; f < frames; ++f) {
+                    const std::size_t at = static_cast<std::size_t>(f) * len;
+                    const std::vector<double> x(samples.begin() + at, samples.begin() + at + len);
+                    std::vector<double> state(wantStates.begin() + f * lags,
+                                              wantStates.begin() + (f + 1) * lags);
+                    const std::vector<double> y = ref::filter(b, lambda, x, state);
+                    if (order >= 0)
+                        std::copy(y.begin(), y.end(), wantY.begin() + at);
+                    std::copy(state.begin(), state.end(), wantStates.begin() + f * lags);
+                    std::vector<double> sumsState(wantSumsState.begin() + f * lags,
+                                                  wantSumsState.begin() + (f + 1) * lags);
+                    std::vector<double> sums(wantSums.begin() + f * lags,
+                                             wantSums.begin() + (f + 1) * lags);
+                    ref::correlate(x, order, lambda, sumsState, sums);
+                    std::copy(sumsState.begin(), sumsState.end(), wantSumsState.begin() + f * lags);
+                    std::copy(sums.begin(), sums.end(), wantSums.begin() + f * lags);
+                }
+                const double guard = ref::fromBits(GUARD);
+                for (std::vector<double>* v : {&wantStates, &wantY, &wantSumsState, &wantSums})
+                    v->push_back(guard);
+
+                for (const AllpassPathInfo& path : paths) {
+                    const std::string where =
+                        std::string(path.name) + ": order " + std::to_string(order) +
+                        " lambda " + std::to_string(lambda) + " length " +
+                        std::to_string(length) + " frames " + std::to_string(frames) +
+                        (specials ? " with specials" : "");
+                    for (const bool inPlace : {false, true}) {
+                        std::vector<double> states = starts;
+                        states.push_back(guard);
+                        std::vector<double> y(samples.size() + 1, guard);
+                        if (inPlace || order < 0)
+                            std::copy(samples.begin(), samples.end(), y.begin());
+                        allpassFilterFramesOn(path.path, inPlace ? y.data() : samples.data(),
+                                              order, lambda, length, frames, states.data(),
+                                              b.data(), y.data());
+                        const std::string how = inPlace ? ", filter in place" : ", filter";
+                        ASSERT_EQ(ref::compare(states, wantStates, false), "") << where << how
+                                                                               << " states";
+                        ASSERT_EQ(ref::compare(y, wantY, false), "") << where << how << " y";
+                    }
+                    std::vector<double> states = starts, sums = sumsStart;
+                    states.push_back(guard);
+                    sums.push_back(guard);
+                    allpassCorrelateFramesOn(path.path, samples.data(), order, lambda, length,
+                                             frames, states.data(), sums.data());
+                    ASSERT_EQ(ref::compare(states, wantSumsState, false), "")
+                        << where << ", correlation states";
+                    ASSERT_EQ(ref::compare(sums, wantSums, false), "") << where << ", correlation";
+                }
+                if (order < 0 || length == 0)
+                    continue;
+                // The dispatched forms, which batch the frames, give the same.
+                std::vector<double> states = starts, y(samples.size());
+                allpassFilterFrames(samples.data(), order, lambda, len,
+                                    static_cast<std::size_t>(frames), states.data(), b.data(),
+                                    y.data());
+                states.push_back(guard);
+                y.push_back(guard);
+                ASSERT_EQ(ref::compare(states, wantStates, false), "") << "dispatched filter, order "
+                    << order << " length " << length << " frames " << frames;
+                ASSERT_EQ(ref::compare(y, wantY, false), "") << "dispatched filter y, order "
+                    << order << " length " << length << " frames " << frames;
+                std::vector<double> rStates = starts, sums = sumsStart;
+                allpassCorrelateFrames(samples.data(), order, lambda, len,
+                                       static_cast<std::size_t>(frames), rStates.data(),
+                                       sums.data());
+                rStates.push_back(guard);
+                sums.push_back(guard);
+                ASSERT_EQ(ref::compare(rStates, wantSumsState, false), "")
+                    << "dispatched correlation states, order " << order << " length " << length
+                    << " frames " << frames;
+                ASSERT_EQ(ref::compare(sums, wantSums, false), "")
+                    << "dispatched correlation, order " << order << " length " << length
+                    << " frames " << frames;
+            }
+    }
+}
