@@ -2,7 +2,8 @@
 // form against the state-only call, the plain loop writing every tap and the floor of writing
 // the taps once, all measured in the same run. Prints Google Benchmark's lines, then two tables
 // of ns per sample and ratios.
-// Usage: kernel_bench [--quick] [--reps N] [--taps-only] [Google Benchmark flags]
+// A third table runs long cascades under each single-thread schedule.
+// Usage: kernel_bench [--quick] [--reps N] [--taps-only] [--long-only] [Google Benchmark flags]
 #include "allpass.h"
 #include "allpass_paths.h"
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +64,14 @@ void cascade(benchmark::State& st, const AllpassPath* path, int32_t order, int32
             s *= 0.5;
     }
     st.SetItemsProcessed(st.iterations() * count);
+}
+
+// allpassCascade as dispatched, with its schedule forced (chosen: the dispatcher's own choice).
+void scheduled(benchmark::State& st, AllpassSchedule schedule, int32_t order, int32_t count)
+{
+    allpassForceSchedule(schedule);
+    cascade(st, nullptr, order, count);
+    allpassForceSchedule(AllpassSchedule::chosen);
 }
 
 // The taps matrix, count rows by order + 1 columns, allocated and touched before the timing.
@@ -149,6 +159,7 @@ int main(int argc, char** argv)
 {
     bool quick = false;
     bool tapsOnly = false;
+    bool longOnly = false;
     int reps = 5;
     std::vector<char*> args;
     for (int k = 0; k < argc; ++k) {
@@ -156,18 +167,31 @@ int main(int argc, char** argv)
             quick = true;
         else if (std::strcmp(argv[k], "--taps-only") == 0)
             tapsOnly = true;
+        else if (std::strcmp(argv[k], "--long-only") == 0)
+            longOnly = true;
         else if (std::strcmp(argv[k], "--reps") == 0 && k + 1 < argc)
             reps = std::atoi(argv[++k]);
         else
             args.push_back(argv[k]);
     }
     const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 128};
-    const std::vector<int> counts = tapsOnly ? std::vector<int>{}
+    const std::vector<int> counts = tapsOnly || longOnly ? std::vector<int>{}
                                     : quick  ? std::vector<int>{1, 64, 65536}
                                              : std::vector<int>{1, 16, 64, 256, 4096, 1 << 20};
     const std::vector<int> tapsOrders = {1, 8, 20, 32, 64, 128};
-    const std::vector<int> tapsCounts = quick ? std::vector<int>{64, 4096}
-                                              : std::vector<int>{64, 512, 4096, 1 << 18};
+    const std::vector<int> tapsCounts = longOnly ? std::vector<int>{}
+                                        : quick  ? std::vector<int>{64, 4096}
+                                                 : std::vector<int>{64, 512, 4096, 1 << 18};
+    // Long cascades: each schedule forced, and the dispatcher's choice.
+    const std::vector<int> longOrders = {32, 48, 64, 96, 128, 256};
+    const std::vector<int> longCounts = tapsOnly ? std::vector<int>{}
+                                        : quick  ? std::vector<int>{1 << 16}
+                                                 : std::vector<int>{1 << 20};
+    const std::vector<std::pair<const char*, AllpassSchedule>> schedules = {
+        {"groups", AllpassSchedule::groups},
+        {"sweep", AllpassSchedule::sweep},
+        {"chosen", AllpassSchedule::chosen},
+    };
     static std::vector<AllpassPath> keep;
     for (const AllpassPathInfo& p : allpassPaths())
         if (p.available)
@@ -203,6 +227,14 @@ int main(int argc, char** argv)
             repeat(benchmark::RegisterBenchmark(key("plainTaps", order, count).c_str(),
                                                 cascadeTaps, &plainPath, order, count));
         }
+    for (int count : longCounts)
+        for (int order : longOrders) {
+            repeat(benchmark::RegisterBenchmark(key("longFloor", order, count).c_str(), floorChain,
+                                                count));
+            for (const auto& [name, schedule] : schedules)
+                repeat(benchmark::RegisterBenchmark(key(name, order, count).c_str(), scheduled,
+                                                    schedule, order, count));
+        }
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     Collector collector;
@@ -231,6 +263,29 @@ int main(int argc, char** argv)
             }
     }
 
+    if (!longCounts.empty()) {
+        std::printf("\nlong cascades, ns per sample (lambda %.2f; %s) and ratio to the floor, "
+                    "by single-thread schedule\n",
+                    LAMBDA, allpassPathInfo(allpassBestPath()).name);
+        std::printf("%7s %6s %9s", "count", "order", "floor");
+        for (const auto& schedule : schedules)
+            std::printf(" %9s %7s", schedule.first, "/floor");
+        std::printf("\n");
+        for (int count : longCounts)
+            for (int order : longOrders) {
+                auto& ns = collector.nsPerSample;
+                const double fl = ns[key("longFloor", order, count)];
+                std::printf("%7d %6d %9.3f", count, order, fl);
+                for (const auto& schedule : schedules) {
+                    const double t = ns[key(schedule.first, order, count)];
+                    std::printf(" %9.3f %6.2fx", t, fl > 0 ? t / fl : 0.0);
+                }
+                std::printf("\n");
+            }
+    }
+
+    if (tapsCounts.empty())
+        return 0;
     std::printf("\ntaps form, ns per sample (lambda %.2f; best vector path here: %s): "
                 "allpassCascadeTaps into a preallocated count x (order + 1) matrix\n",
                 LAMBDA, allpassPathInfo(allpassBestPath()).name);

@@ -9,6 +9,8 @@
 #include "allpass.h"
 #include "allpass_paths.h"
 
+#include <atomic>
+
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <intrin.h>
 #endif
@@ -122,6 +124,8 @@ bool wavefrontPays(int32_t count)
 {
     return count >= 64;
 }
+
+std::atomic<int> forcedSchedule{static_cast<int>(AllpassSchedule::chosen)};
 
 // A row of the table: available where the build has the kernel and the CPU runs it.
 AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& kernel,
@@ -292,4 +296,20 @@ void allpassCorrelateSplit(const double* samples, int32_t order, double lambda,
         samples += n;
         count -= n;
     }
+}
+
+AllpassSchedule allpassScheduleFor(int lanes, int32_t group, int32_t order, int32_t count)
+{
+    const AllpassSchedule forced =
+        static_cast<AllpassSchedule>(forcedSchedule.load(std::memory_order_relaxed));
+    if (forced != AllpassSchedule::chosen)
+        return forced;
+    static_cast<void>(lanes);
+    const bool sweepPays = order > group && order <= 512 && count / 16 >= order;
+    return sweepPays ? AllpassSchedule::sweep : AllpassSchedule::groups;
+}
+
+void allpassForceSchedule(AllpassSchedule schedule)
+{
+    forcedSchedule.store(static_cast<int>(schedule), std::memory_order_relaxed);
 }

@@ -34,6 +34,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifndef TOLVANE_SWEEP_K
+#define TOLVANE_SWEEP_K 3
+#endif
+
 // The step must be inlined into its loop so that the lane vectors live in registers.
 #if defined(__GNUC__) || defined(__clang__)
 #define TOLVANE_INLINE inline __attribute__((always_inline))
@@ -778,12 +782,29 @@ struct Cascade {
     static constexpr int32_t COPY = 256;
     static_assert(VMAX >= 1, "a group needs a vector");
 
+    // A sweep runs every section of a cascade longer than a group in one wavefront, of the
+    // first of these sizes (in vectors) that holds them, lanes past the order left idle. Its
+    // lanes' values live in memory (L1), as the group's do past 4 vectors; it fills and drains
+    // once a call, where the groups fill and drain each block, and it hands no block from
+    // group to group. Each size is a wavefront compiled of its own, fully unrolled: a loop
+    // over a run-time count of vectors, tried here, took some 1.3 times as long a step. The
+    // sizes are about 1/8 apart, so that no order runs more than about 1/4 idle lanes.
+    static constexpr int SWEEP_SIZES = 8;
+    static constexpr int SWEEP_VECTORS[SWEEP_SIZES] = {20, 24, 28, 32, 40, 48, 56, 64};
+    static constexpr int32_t SWEEP_MAX = W * SWEEP_VECTORS[SWEEP_SIZES - 1];
+    static_assert(SWEEP_VECTORS[0] > VMAX, "a sweep is longer than a group");
+
     // allpassCascade for order >= 1, count >= 1. Past one group, block by block over samples
     // kept on the stack, each group's last section feeding the next group.
     static void run(const double* samples, int32_t order, double lambda, int32_t count,
                     double* state)
     {
         assert(order >= 1 && count >= 1);
+        if (sweepPays(order, count)) {
+            sweep<Output::stateOnly>(samples, count, order, lambda, state[0], state + 1, Sums{});
+            state[0] = samples[count - 1];
+            return;
+        }
         if (order <= GROUP) {
             group<Output::stateOnly>(samples, count, order, lambda, state[0], state + 1,
                                      nullptr, 0, Sums{});
@@ -852,12 +873,16 @@ struct Cascade {
         assert(order >= 1 && count >= 1);
         Sums sums;
         sums.first = b[0];
-        if (order <= GROUP) {
+        if (order <= GROUP || sweepPays(order, count)) {
             const double last = samples[count - 1];
             sums.coef = b + 1;
             sums.sumOut = y;
-            group<Output::filterSum>(samples, count, order, lambda, state[0], state + 1, nullptr,
-                                     0, sums);
+            if (order > GROUP)
+                sweep<Output::filterSum>(samples, count, order, lambda, state[0], state + 1,
+                                         sums);
+            else
+                group<Output::filterSum>(samples, count, order, lambda, state[0], state + 1,
+                                         nullptr, 0, sums);
             state[0] = last;
             return;
         }
@@ -897,9 +922,13 @@ struct Cascade {
         sums.x = samples;
         sums.acc = r + 1;
         sums.energy = r;
-        if (order <= GROUP) {
-            group<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
-                                       nullptr, 0, sums);
+        if (order <= GROUP || sweepPays(order, count)) {
+            if (order > GROUP)
+                sweep<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
+                                           sums);
+            else
+                group<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
+                                           nullptr, 0, sums);
             state[0] = samples[count - 1];
             return;
         }
@@ -929,6 +958,28 @@ struct Cascade {
     }
 
 private:
+    // Whether a cascade of more than one group runs as a sweep: where the dispatcher says it
+    // pays (or a test forces it) and a sweep holds every section.
+    static bool sweepPays(int32_t order, int32_t count)
+    {
+        return order > GROUP && order <= SWEEP_MAX &&
+               allpassScheduleFor(W, GROUP, order, count) == AllpassSchedule::sweep;
+    }
+
+    // The sweep for GROUP < order <= SWEEP_MAX: Wavefront::run for Out, in the smallest size
+    // from SWEEP_VECTORS[I] on that holds the sections.
+    template <Output Out, int I = 0>
+    static void sweep(const double* in, int32_t count, int32_t order, double lambda, double tap0,
+                      double* state, const Sums& sums)
+    {
+        constexpr int V = SWEEP_VECTORS[I];
+        if constexpr (I + 1 < SWEEP_SIZES) {
+            if (order > W * V)
+                return sweep<Out, I + 1>(in, count, order, lambda, tap0, state, sums);
+        }
+        Wavefront<Isa, V, Out>::run(in, count, order, lambda, tap0, state, nullptr, 0, sums);
+    }
+
     // The narrowest wavefront that holds `order` sections.
     template <Output Out, int V = 1>
     static void group(const double* in, int32_t count, int32_t order, double lambda, double tap0,
