@@ -298,15 +298,35 @@ void allpassCorrelateSplit(const double* samples, int32_t order, double lambda,
     }
 }
 
-AllpassSchedule allpassScheduleFor(int lanes, int32_t group, int32_t order, int32_t count)
+AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, int32_t order,
+                                   int32_t count)
 {
     const AllpassSchedule forced =
         static_cast<AllpassSchedule>(forcedSchedule.load(std::memory_order_relaxed));
     if (forced != AllpassSchedule::chosen)
         return forced;
-    static_cast<void>(lanes);
-    const bool sweepPays = order > group && order <= 512 && count / 16 >= order;
-    return sweepPays ? AllpassSchedule::sweep : AllpassSchedule::groups;
+    if (order <= group)
+        return AllpassSchedule::groups;
+    // A sweep over more than one group's sections saves some 15-25 % a sample, but fills and
+    // drains over about order steps of order / lanes vectors, where the groups fill and drain
+    // only group-sized wavefronts; the groups' cost grows with the sections past the last full
+    // group, so the excess over 3/4 of a group measures what a sweep wins. Measured ratios of
+    // the two (taskset -c 4, AMD EPYC, 2026-12-23) put the break-even counts at about:
+    //   state only: (128 / lanes) * excess, e.g. AVX2 96 sections 1536, 128: 2560, 256: 6656
+    //     (sweep / groups at 128 sections: 1.05 at 2048 samples, 0.95 at 4096, 0.86 at 2^16);
+    //     SSE2 (lanes 2, group 32) 64: about 2560, portable (1, 16) 40: about 3600;
+    //   filter: (64 / lanes) * order, its sums taking a group's fill and drain dearer;
+    //   correlation: (256 / lanes) * excess, its sums making the sweep's fill dearer.
+    // Filter and correlation measured on AVX2 only, scaled to the other widths as the state
+    // form's are.
+    const int64_t excess = static_cast<int64_t>(order) - 3 * static_cast<int64_t>(group) / 4;
+    const int64_t scale = 128 / (lanes < 128 ? lanes : 128);
+    int64_t breakEven = scale * excess;
+    if (form == AllpassForm::filter)
+        breakEven = scale / 2 * static_cast<int64_t>(order);
+    else if (form == AllpassForm::correlate)
+        breakEven = 2 * scale * excess;
+    return count >= breakEven ? AllpassSchedule::sweep : AllpassSchedule::groups;
 }
 
 void allpassForceSchedule(AllpassSchedule schedule)

@@ -800,7 +800,7 @@ struct Cascade {
                     double* state)
     {
         assert(order >= 1 && count >= 1);
-        if (sweepPays(order, count)) {
+        if (sweepPays(AllpassForm::state, order, count)) {
             sweep<Output::stateOnly>(samples, count, order, lambda, state[0], state + 1, Sums{});
             state[0] = samples[count - 1];
             return;
@@ -873,7 +873,7 @@ struct Cascade {
         assert(order >= 1 && count >= 1);
         Sums sums;
         sums.first = b[0];
-        if (order <= GROUP || sweepPays(order, count)) {
+        if (order <= GROUP || sweepPays(AllpassForm::filter, order, count)) {
             const double last = samples[count - 1];
             sums.coef = b + 1;
             sums.sumOut = y;
@@ -922,7 +922,7 @@ struct Cascade {
         sums.x = samples;
         sums.acc = r + 1;
         sums.energy = r;
-        if (order <= GROUP || sweepPays(order, count)) {
+        if (order <= GROUP || sweepPays(AllpassForm::correlate, order, count)) {
             if (order > GROUP)
                 sweep<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
                                            sums);
@@ -960,10 +960,10 @@ struct Cascade {
 private:
     // Whether a cascade of more than one group runs as a sweep: where the dispatcher says it
     // pays (or a test forces it) and a sweep holds every section.
-    static bool sweepPays(int32_t order, int32_t count)
+    static bool sweepPays(AllpassForm form, int32_t order, int32_t count)
     {
         return order > GROUP && order <= SWEEP_MAX &&
-               allpassScheduleFor(W, GROUP, order, count) == AllpassSchedule::sweep;
+               allpassScheduleFor(form, W, GROUP, order, count) == AllpassSchedule::sweep;
     }
 
     // The sweep for GROUP < order <= SWEEP_MAX: Wavefront::run for Out, in the smallest size
