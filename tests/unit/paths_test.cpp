@@ -228,7 +228,7 @@ TEST(Paths, LongCascadesMatchReferenceUnderEachSchedule)
     for (const AllpassSchedule schedule : {AllpassSchedule::groups, AllpassSchedule::sweep}) {
         const ForcedSchedule forced(schedule);
         for (int order : orders)
-            for (int length : {1, 2, order - 1, order + 3, order + 9, 2 * order + 17, 2049}) {
+            for (int length : {1, 2, order - 1, order + 3, order + 9, 2 * order + 17, 4097}) {
                 SCOPED_TRACE(schedule == AllpassSchedule::sweep ? "sweep forced" : "groups forced");
                 c.check(order, lambdas[c.rng() % std::size(lambdas)], length, false);
                 if (HasFatalFailure())
