@@ -307,25 +307,35 @@ AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, i
         return forced;
     if (order <= group)
         return AllpassSchedule::groups;
-    // A sweep over more than one group's sections saves some 15-25 % a sample, but fills and
+    // A sweep over more than one group's sections saves some 10-25 % a sample, but fills and
     // drains over about order steps of order / lanes vectors, where the groups fill and drain
     // only group-sized wavefronts; the groups' cost grows with the sections past the last full
     // group, so the excess over 3/4 of a group measures what a sweep wins. Measured ratios of
-    // the two (taskset -c 4, AMD EPYC, 2026-12-23) put the break-even counts at about:
-    //   state only: (128 / lanes) * excess, e.g. AVX2 96 sections 1536, 128: 2560, 256: 6656
-    //     (sweep / groups at 128 sections: 1.05 at 2048 samples, 0.95 at 4096, 0.86 at 2^16);
-    //     SSE2 (lanes 2, group 32) 64: about 2560, portable (1, 16) 40: about 3600;
-    //   filter: (64 / lanes) * order, its sums taking a group's fill and drain dearer;
-    //   correlation: (256 / lanes) * excess, its sums making the sweep's fill dearer.
-    // Filter and correlation measured on AVX2 only, scaled to the other widths as the state
-    // form's are.
+    // the two (sweep / groups, AVX2, taskset -c 4, AMD EPYC, 2026-12-23; noisy by some 5 %):
+    //
+    //   count       1024   2048   4096   8192  16384
+    //   state  96   1.07   1.02   0.97   0.91   0.89
+    //         128   1.13   1.07   1.00   0.95   0.92
+    //         256   1.47   1.23   1.11   1.03   0.94
+    //   filter 96   0.90   0.87   0.85   0.82   0.81
+    //         256   1.04   0.93   0.95   0.94   0.84
+    //   corr.  96   1.07   1.00   0.97   0.92   0.88
+    //         256   1.93   1.48   1.27   1.23   1.09   (0.93 at 2^16)
+    //
+    // so the break-even counts are about (192 / lanes) * excess for the state-only form (AVX2:
+    // 96 sections 2304, 128: 3840, 256: 9984), (64 / lanes) * order for the filter, whose
+    // groups also hand the partial sums on through y, and (384 / lanes) * excess for the correlation,
+    // whose sums make a sweep's fill dearer. SSE2 (lanes 2, group 32) and portable (1, 16),
+    // measured the same way for the state-only form, fit the same rule, but that portable at
+    // 64 sections gains nothing from a sweep (0.94 to 1.06); the filter's and the correlation's
+    // rules are scaled to them untried.
     const int64_t excess = static_cast<int64_t>(order) - 3 * static_cast<int64_t>(group) / 4;
-    const int64_t scale = 128 / (lanes < 128 ? lanes : 128);
-    int64_t breakEven = scale * excess;
+    const int64_t lanesAtMost = lanes < 64 ? lanes : 64;
+    int64_t breakEven = 192 / lanesAtMost * excess;
     if (form == AllpassForm::filter)
-        breakEven = scale / 2 * static_cast<int64_t>(order);
+        breakEven = 64 / lanesAtMost * static_cast<int64_t>(order);
     else if (form == AllpassForm::correlate)
-        breakEven = 2 * scale * excess;
+        breakEven = 384 / lanesAtMost * excess;
     return count >= breakEven ? AllpassSchedule::sweep : AllpassSchedule::groups;
 }
 
