@@ -174,7 +174,7 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[k]);
     }
-    const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 128};
+    const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 96, 128, 256};
     const std::vector<int> counts = tapsOnly || longOnly ? std::vector<int>{}
                                     : quick  ? std::vector<int>{1, 64, 65536}
                                              : std::vector<int>{1, 16, 64, 256, 4096, 1 << 20};
