@@ -34,10 +34,6 @@
 #include <cstdint>
 #include <cstring>
 
-#ifndef TOLVANE_SWEEP_K
-#define TOLVANE_SWEEP_K 3
-#endif
-
 // The step must be inlined into its loop so that the lane vectors live in registers.
 #if defined(__GNUC__) || defined(__clang__)
 #define TOLVANE_INLINE inline __attribute__((always_inline))
