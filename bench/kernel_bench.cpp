@@ -5,9 +5,9 @@
 // Then the thread pipeline on the best path: 1, 2, 4 and 8 threads, ns per sample and the
 // speed-up over one thread measured in the same run. The companions' rows set allpassCorrelate
 // and allpassFilter, one signal and frames, against the state-only call on the same samples as
-// one signal.
+// one signal. A last table runs long cascades under each single-thread schedule.
 // Usage: kernel_bench [--quick] [--reps N] [--taps-only] [--companions-only] [--threads-only]
-//                     [--block N] [Google Benchmark flags]
+//                     [--long-only] [--block N] [Google Benchmark flags]
 #include "allpass.h"
 #include "allpass_paths.h"
 
@@ -86,6 +86,14 @@ void pipelined(benchmark::State& st, int threads, int32_t block, int32_t order, 
             s *= 0.5;
     }
     st.SetItemsProcessed(st.iterations() * count);
+}
+
+// allpassCascade as dispatched, with its schedule forced (chosen: the dispatcher's own choice).
+void scheduled(benchmark::State& st, AllpassSchedule schedule, int32_t order, int32_t count)
+{
+    allpassForceSchedule(schedule);
+    cascade(st, nullptr, order, count);
+    allpassForceSchedule(AllpassSchedule::chosen);
 }
 
 // The taps matrix, count rows by order + 1 columns, allocated and touched before the timing.
@@ -219,6 +227,7 @@ int main(int argc, char** argv)
     bool threadsOnly = false;
     int block = 0;
     bool companionsOnly = false;
+    bool longOnly = false;
     int reps = 5;
     std::vector<char*> args;
     for (int k = 0; k < argc; ++k) {
@@ -232,25 +241,41 @@ int main(int argc, char** argv)
             block = std::atoi(argv[++k]);
         else if (std::strcmp(argv[k], "--companions-only") == 0)
             companionsOnly = true;
+        else if (std::strcmp(argv[k], "--long-only") == 0)
+            longOnly = true;
         else if (std::strcmp(argv[k], "--reps") == 0 && k + 1 < argc)
             reps = std::atoi(argv[++k]);
         else
             args.push_back(argv[k]);
     }
-    const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 128};
-    const bool only = tapsOnly || threadsOnly || companionsOnly;
+    const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 96, 128, 256};
+    const bool only = tapsOnly || threadsOnly || companionsOnly || longOnly;
     const std::vector<int> counts = only    ? std::vector<int>{}
                                     : quick ? std::vector<int>{1, 64, 65536}
                                             : std::vector<int>{1, 16, 64, 256, 4096, 1 << 20};
     const std::vector<int> tapsOrders = {1, 8, 20, 32, 64, 128};
-    const std::vector<int> tapsCounts = threadsOnly || companionsOnly ? std::vector<int>{}
+    const std::vector<int> tapsCounts = threadsOnly || companionsOnly || longOnly
+                                            ? std::vector<int>{}
                                         : quick ? std::vector<int>{64, 4096}
                                                 : std::vector<int>{64, 512, 4096, 1 << 18};
     // The companions: one signal of 2^20 samples, and 200 frames of 512 (frame length, frames).
     const std::vector<int> companionOrders = {8, 20, 32};
     const std::vector<std::pair<int, int>> companionShapes =
-        tapsOnly || threadsOnly ? std::vector<std::pair<int, int>>{}
-                                : std::vector<std::pair<int, int>>{{1 << 20, 1}, {512, 200}};
+        tapsOnly || threadsOnly || longOnly
+            ? std::vector<std::pair<int, int>>{}
+            : std::vector<std::pair<int, int>>{{1 << 20, 1}, {512, 200}};
+    // Long cascades: each schedule forced, and the dispatcher's choice.
+    const std::vector<int> longOrders = {32, 48, 64, 96, 128, 256};
+    const std::vector<int> longCounts = tapsOnly || threadsOnly || companionsOnly
+                                            ? std::vector<int>{}
+                                        : quick ? std::vector<int>{1 << 16}
+                                                : std::vector<int>{1 << 20};
+    const std::vector<std::pair<const char*, AllpassSchedule>> schedules = {
+        {"groups", AllpassSchedule::groups},
+        {"sweep", AllpassSchedule::sweep},
+        {"chosen", AllpassSchedule::chosen},
+    };
+    const bool threadRowsWanted = !tapsOnly && !companionsOnly && !longOnly;
     static std::vector<AllpassPath> keep;
     for (const AllpassPathInfo& p : allpassPaths())
         if (p.available)
@@ -290,7 +315,7 @@ int main(int argc, char** argv)
     const std::vector<int> threadCounts = {1, 2, 4, 8};
     const std::vector<std::pair<int, std::vector<int>>> threadRows = {
         {1 << 20, {128, 256, 512}}, {4096, {64, 128, 256, 512}}};
-    if (!tapsOnly && !companionsOnly)
+    if (threadRowsWanted)
         for (const auto& [count, threadOrders] : threadRows)
             for (int order : threadOrders)
                 for (int threads : threadCounts)
@@ -312,6 +337,15 @@ int main(int argc, char** argv)
                                                 companion, false, order, len, frames));
             repeat(benchmark::RegisterBenchmark(key(("cfilter" + shape).c_str(), order, total).c_str(),
                                                 companion, true, order, len, frames));
+        }
+
+    for (int count : longCounts)
+        for (int order : longOrders) {
+            repeat(benchmark::RegisterBenchmark(key("longFloor", order, count).c_str(), floorChain,
+                                                count));
+            for (const auto& [name, schedule] : schedules)
+                repeat(benchmark::RegisterBenchmark(key(name, order, count).c_str(), scheduled,
+                                                    schedule, order, count));
         }
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
@@ -341,7 +375,7 @@ int main(int argc, char** argv)
             }
     }
 
-    if (!tapsOnly) {
+    if (threadRowsWanted) {
         std::printf("\nthe pipeline on %s, ns per sample (lambda %.2f; block %s) and the "
                     "speed-up over one thread\n",
                     allpassPathInfo(allpassBestPath()).name, LAMBDA,
@@ -369,9 +403,30 @@ int main(int argc, char** argv)
                 std::printf("\n");
             }
     }
+
+    if (!longCounts.empty()) {
+        std::printf("\nlong cascades, ns per sample (lambda %.2f; %s) and ratio to the floor, "
+                    "by single-thread schedule\n",
+                    LAMBDA, allpassPathInfo(allpassBestPath()).name);
+        std::printf("%7s %6s %9s", "count", "order", "floor");
+        for (const auto& schedule : schedules)
+            std::printf(" %9s %7s", schedule.first, "/floor");
+        std::printf("\n");
+        for (int count : longCounts)
+            for (int order : longOrders) {
+                auto& ns = collector.nsPerSample;
+                const double fl = ns[key("longFloor", order, count)];
+                std::printf("%7d %6d %9.3f", count, order, fl);
+                for (const auto& schedule : schedules) {
+                    const double t = ns[key(schedule.first, order, count)];
+                    std::printf(" %9.3f %6.2fx", t, fl > 0 ? t / fl : 0.0);
+                }
+                std::printf("\n");
+            }
+    }
+
     if (tapsCounts.empty())
         return 0;
-
     std::printf("\ntaps form, ns per sample (lambda %.2f; best vector path here: %s): "
                 "allpassCascadeTaps into a preallocated count x (order + 1) matrix\n",
                 LAMBDA, allpassPathInfo(allpassBestPath()).name);

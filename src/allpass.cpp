@@ -13,6 +13,8 @@
 
 #include <limits>
 
+#include <atomic>
+
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <intrin.h>
 #endif
@@ -167,6 +169,8 @@ int pipelineThreads(int32_t order, int32_t count)
     const int wanted = workersWanted();
     return static_cast<int>(k < wanted ? k : wanted);
 }
+
+std::atomic<int> forcedSchedule{static_cast<int>(AllpassSchedule::chosen)};
 
 // A row of the table: available where the build has the kernel and the CPU runs it.
 AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& kernel,
@@ -508,4 +512,50 @@ void allpassCorrelateFrames(const double* samples, int32_t order, double lambda,
         bestRow().correlateFrames(samples + f * len, order, lambda, static_cast<int32_t>(len),
                                   static_cast<int32_t>(n), states + f * lags, r + f * lags);
     }
+}
+
+AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, int32_t order,
+                                   int32_t count)
+{
+    const AllpassSchedule forced =
+        static_cast<AllpassSchedule>(forcedSchedule.load(std::memory_order_relaxed));
+    if (forced != AllpassSchedule::chosen)
+        return forced;
+    if (order <= group)
+        return AllpassSchedule::groups;
+    // A sweep over more than one group's sections saves some 10-25 % a sample, but fills and
+    // drains over about order steps of order / lanes vectors, where the groups fill and drain
+    // only group-sized wavefronts; the groups' cost grows with the sections past the last full
+    // group, so the excess over 3/4 of a group measures what a sweep wins. Measured ratios of
+    // the two (sweep / groups, AVX2, taskset -c 4, AMD EPYC, 2026-12-23; noisy by some 5 %):
+    //
+    //   count       1024   2048   4096   8192  16384
+    //   state  96   1.07   1.02   0.97   0.91   0.89
+    //         128   1.13   1.07   1.00   0.95   0.92
+    //         256   1.47   1.23   1.11   1.03   0.94
+    //   filter 96   0.90   0.87   0.85   0.82   0.81
+    //         256   1.04   0.93   0.95   0.94   0.84
+    //   corr.  96   1.07   1.00   0.97   0.92   0.88
+    //         256   1.93   1.48   1.27   1.23   1.09   (0.93 at 2^16)
+    //
+    // so the break-even counts are about (192 / lanes) * excess for the state-only form (AVX2:
+    // 96 sections 2304, 128: 3840, 256: 9984), (64 / lanes) * order for the filter, whose
+    // groups also hand the partial sums on through y, and (384 / lanes) * excess for the correlation,
+    // whose sums make a sweep's fill dearer. SSE2 (lanes 2, group 32) and portable (1, 16),
+    // measured the same way for the state-only form, fit the same rule, but that portable at
+    // 64 sections gains nothing from a sweep (0.94 to 1.06); the filter's and the correlation's
+    // rules are scaled to them untried.
+    const int64_t excess = static_cast<int64_t>(order) - 3 * static_cast<int64_t>(group) / 4;
+    const int64_t lanesAtMost = lanes < 64 ? lanes : 64;
+    int64_t breakEven = 192 / lanesAtMost * excess;
+    if (form == AllpassForm::filter)
+        breakEven = 64 / lanesAtMost * static_cast<int64_t>(order);
+    else if (form == AllpassForm::correlate)
+        breakEven = 384 / lanesAtMost * excess;
+    return count >= breakEven ? AllpassSchedule::sweep : AllpassSchedule::groups;
+}
+
+void allpassForceSchedule(AllpassSchedule schedule)
+{
+    forcedSchedule.store(static_cast<int>(schedule), std::memory_order_relaxed);
 }

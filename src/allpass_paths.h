@@ -178,4 +178,22 @@ void allpassCorrelateFramesOn(AllpassPath path, const double* samples, int32_t o
                               double lambda, int32_t len, int32_t frames, double* states,
                               double* r);
 
+// How a vector path runs a cascade on one thread: its wavefront group by group (a single
+// group where the order fits one) over blocks of samples, or one sweep over every section.
+enum class AllpassSchedule { chosen, groups, sweep };
+
+// The forms of a cascade call, which differ in what a sweep's fill and drain cost.
+enum class AllpassForm { state, filter, correlate };
+
+// The schedule of a `form` call for `order` sections over `count` samples on a path of `lanes`
+// doubles a vector and groups of up to `group` sections: the forced one where
+// allpassForceSchedule has set one, else the measured choice (groups wherever order <= group).
+// Pre: order >= 1, count >= 1, lanes >= 1, group >= 1.
+AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, int32_t order,
+                                   int32_t count);
+
+// Forces the schedule of every later call at every order on every vector path, chosen undoing
+// it: for tests and benchmarks, while no other thread runs the kernel. The bits stay the same.
+void allpassForceSchedule(AllpassSchedule schedule);
+
 #endif

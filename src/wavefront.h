@@ -1023,16 +1023,37 @@ template <class Isa, int VMAX>
 struct Cascade {
     static constexpr int W = Isa::W;
     static constexpr int GROUP = W * VMAX;
-    static constexpr int32_t BLOCK = 2048;
+    // Each block costs every group a fill and a drain: at 2^20 samples and 128 to 512
+    // sections, 4096 samples (32 KiB on the stack) took some 7 % less time than 2048, and 1024
+    // some 10 % more (AVX2, measured here).
+    static constexpr int32_t BLOCK = 4096;
     static constexpr int32_t COPY = 256;
     static_assert(VMAX >= 1, "a group needs a vector");
 
-    // allpassCascade for order >= 1, count >= 1. Past one group, block by block over samples
-    // kept on the stack, each group's last section feeding the next group.
+    // A sweep runs every section of a cascade longer than a group in one wavefront, of the
+    // first of these sizes (in vectors) that holds them, lanes past the order left idle. Its
+    // lanes' values live in memory (L1), as the group's do past 4 vectors; it fills and drains
+    // once a call, where the groups fill and drain each block, and it hands no block from
+    // group to group. Each size is a wavefront compiled of its own, fully unrolled: a loop
+    // over a run-time count of vectors, tried here, took some 1.3 times as long a step. The
+    // sizes are 1/8 to 1/4 apart, so that no order leaves more than a fifth of the lanes idle.
+    static constexpr int SWEEP_SIZES = 8;
+    static constexpr int SWEEP_VECTORS[SWEEP_SIZES] = {20, 24, 28, 32, 40, 48, 56, 64};
+    static constexpr int32_t SWEEP_MAX = W * SWEEP_VECTORS[SWEEP_SIZES - 1];
+    static_assert(SWEEP_VECTORS[0] > VMAX, "a sweep is longer than a group");
+
+    // allpassCascade for order >= 1, count >= 1. Past one group, a sweep where it pays, else
+    // block by block over samples kept on the stack, each group's last section feeding the
+    // next group.
     static void run(const double* samples, int32_t order, double lambda, int32_t count,
                     double* state)
     {
         assert(order >= 1 && count >= 1);
+        if (sweepPays(AllpassForm::state, order, count)) {
+            sweep<Output::stateOnly>(samples, count, order, lambda, state[0], state + 1, Sums{});
+            state[0] = samples[count - 1];
+            return;
+        }
         if (order <= GROUP) {
             group<Output::stateOnly>(samples, count, order, lambda, state[0], state + 1,
                                      nullptr, 0, Sums{});
@@ -1091,22 +1112,27 @@ struct Cascade {
         state[0] = samples[count - 1];
     }
 
-    // allpassFilter for order >= 1, count >= 1. Past one group, block by block as run, with
-    // the block's partial sums carried from group to group in y itself: the first group writes
-    // them (over the samples, where y is samples, each after the sample is read), the others
-    // add to them in place, and the last one leaves the filter's output.
+    // allpassFilter for order >= 1, count >= 1. Past one group, a sweep where it pays, else
+    // block by block as run, with the block's partial sums carried from group to group in y
+    // itself: the first group writes them (over the samples, where y is samples, each after
+    // the sample is read), the others add to them in place, and the last one leaves the
+    // filter's output.
     static void runFilter(const double* samples, int32_t order, double lambda, int32_t count,
                           double* state, const double* b, double* y)
     {
         assert(order >= 1 && count >= 1);
         Sums sums;
         sums.first = b[0];
-        if (order <= GROUP) {
+        if (order <= GROUP || sweepPays(AllpassForm::filter, order, count)) {
             const double last = samples[count - 1];
             sums.coef = b + 1;
             sums.sumOut = y;
-            group<Output::filterSum>(samples, count, order, lambda, state[0], state + 1, nullptr,
-                                     0, sums);
+            if (order > GROUP)
+                sweep<Output::filterSum>(samples, count, order, lambda, state[0], state + 1,
+                                         sums);
+            else
+                group<Output::filterSum>(samples, count, order, lambda, state[0], state + 1,
+                                         nullptr, 0, sums);
             state[0] = last;
             return;
         }
@@ -1136,8 +1162,9 @@ struct Cascade {
         }
     }
 
-    // allpassCorrelate for order >= 1, count >= 1. Past one group, block by block as run, each
-    // group's sections correlating with the block's own samples.
+    // allpassCorrelate for order >= 1, count >= 1. Past one group, a sweep where it pays,
+    // else block by block as run, each group's sections correlating with the block's own
+    // samples.
     static void runCorrelate(const double* samples, int32_t order, double lambda, int32_t count,
                              double* state, double* r)
     {
@@ -1146,9 +1173,13 @@ struct Cascade {
         sums.x = samples;
         sums.acc = r + 1;
         sums.energy = r;
-        if (order <= GROUP) {
-            group<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
-                                       nullptr, 0, sums);
+        if (order <= GROUP || sweepPays(AllpassForm::correlate, order, count)) {
+            if (order > GROUP)
+                sweep<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
+                                           sums);
+            else
+                group<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
+                                           nullptr, 0, sums);
             state[0] = samples[count - 1];
             return;
         }
@@ -1278,6 +1309,28 @@ struct Cascade {
     }
 
 private:
+    // Whether a cascade of more than one group runs as a sweep: where the dispatcher says it
+    // pays (or a test forces it) and a sweep holds every section.
+    static bool sweepPays(AllpassForm form, int32_t order, int32_t count)
+    {
+        return order > GROUP && order <= SWEEP_MAX &&
+               allpassScheduleFor(form, W, GROUP, order, count) == AllpassSchedule::sweep;
+    }
+
+    // The sweep for GROUP < order <= SWEEP_MAX: Wavefront::run for Out, in the smallest size
+    // from SWEEP_VECTORS[I] on that holds the sections.
+    template <Output Out, int I = 0>
+    static void sweep(const double* in, int32_t count, int32_t order, double lambda, double tap0,
+                      double* state, const Sums& sums)
+    {
+        constexpr int V = SWEEP_VECTORS[I];
+        if constexpr (I + 1 < SWEEP_SIZES) {
+            if (order > W * V)
+                return sweep<Out, I + 1>(in, count, order, lambda, tap0, state, sums);
+        }
+        Wavefront<Isa, V, Out>::run(in, count, order, lambda, tap0, state, nullptr, 0, sums);
+    }
+
     // The narrowest wavefront that holds `order` sections.
     template <Output Out, int V = 1>
     static void group(const double* in, int32_t count, int32_t order, double lambda, double tap0,

@@ -203,6 +203,95 @@ TEST(Paths, MatchReferenceAtEveryScheduleEdge)
         }
 }
 
+// Forces the long cascades' schedule for one scope.
+struct ForcedSchedule {
+    explicit ForcedSchedule(AllpassSchedule schedule) { allpassForceSchedule(schedule); }
+    ~ForcedSchedule() { allpassForceSchedule(AllpassSchedule::chosen); }
+    ForcedSchedule(const ForcedSchedule&) = delete;
+    ForcedSchedule& operator=(const ForcedSchedule&) = delete;
+};
+
+// Each path's group boundary (16 sections portable, 32 SSE2 and NEON, 64 AVX2) and the edges of
+// every sweep size (20 to 64 vectors of 1, 2 or 4 lanes), both schedules forced, with lengths
+// shorter than the fill, just past it, past fill and drain, and a block and more.
+TEST(Paths, LongCascadesMatchReferenceUnderEachSchedule)
+{
+    Checker c;
+    const double lambdas[] = {0.57, -0.83, 1.0, -1.0, 0.999999};
+    std::vector<int> orders = {200};
+    for (int lanes : {1, 2, 4})
+        for (int vectors : {16, 20, 24, 28, 32, 40, 48, 56, 64})
+            for (int delta : {-1, 0, 1})
+                orders.push_back(lanes * vectors + delta);
+    std::sort(orders.begin(), orders.end());
+    orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
+    for (const AllpassSchedule schedule : {AllpassSchedule::groups, AllpassSchedule::sweep}) {
+        const ForcedSchedule forced(schedule);
+        for (int order : orders)
+            for (int length : {1, 2, order - 1, order + 3, order + 9, 2 * order + 17, 4097}) {
+                SCOPED_TRACE(schedule == AllpassSchedule::sweep ? "sweep forced" : "groups forced");
+                c.check(order, lambdas[c.rng() % std::size(lambdas)], length, false);
+                if (HasFatalFailure())
+                    return;
+            }
+    }
+}
+
+// The sweep forced on special values: infinities, NaNs and subnormals through every lane.
+TEST(Paths, SweepMatchesReferenceWithSpecialValues)
+{
+    Checker c;
+    const ForcedSchedule forced(AllpassSchedule::sweep);
+    const double lambdas[] = {0.0, -0.0, 0.5, -1.0, 3.0, inf, nan, tiny};
+    for (int rep = 0; rep < 120; ++rep) {
+        const int order = 17 + static_cast<int>(c.rng() % 250);
+        const int length = static_cast<int>(c.rng() % 700);
+        SCOPED_TRACE("sweep forced");
+        c.check(order, lambdas[c.rng() % std::size(lambdas)], length, true);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The dispatcher's own choice just below and at each break-even count, for every form and lane
+// width, so that both schedules run unforced at the edge; far past it the sweep is chosen.
+TEST(Paths, ChosenScheduleMatchesReferenceAtItsThresholds)
+{
+    Checker c;
+    const AllpassForm forms[] = {AllpassForm::state, AllpassForm::filter, AllpassForm::correlate};
+    for (int lanes : {1, 2, 4}) {
+        const int32_t group = 16 * lanes;
+        for (int32_t order : {group + 1, 2 * group + 3, 3 * group}) {
+            for (const AllpassForm form : forms) {
+                const std::string where = "lanes " + std::to_string(lanes) + " order " +
+                                          std::to_string(order) + " form " +
+                                          std::to_string(static_cast<int>(form));
+                ASSERT_EQ(allpassScheduleFor(form, lanes, group, order, 1 << 22),
+                          AllpassSchedule::sweep)
+                    << where;
+                ASSERT_EQ(allpassScheduleFor(form, lanes, group, order, 64),
+                          AllpassSchedule::groups)
+                    << where;
+                int32_t lo = 64, hi = 1 << 22;  // groups at lo, sweep at hi
+                while (hi - lo > 1) {
+                    const int32_t mid = lo + (hi - lo) / 2;
+                    (allpassScheduleFor(form, lanes, group, order, mid) == AllpassSchedule::sweep
+                         ? hi
+                         : lo) = mid;
+                }
+                for (int32_t length : {hi - 1, hi}) {
+                    SCOPED_TRACE(where + " at its threshold " + std::to_string(hi));
+                    c.check(order, 0.7, length, false);
+                    if (HasFatalFailure())
+                        return;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(allpassScheduleFor(AllpassForm::state, 4, 64, 64, 1 << 22), AllpassSchedule::groups)
+        << "one group is never a sweep";
+}
+
 TEST(Paths, MatchReferenceWithSpecialValues)
 {
     Checker c;
