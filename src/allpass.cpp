@@ -544,7 +544,9 @@ AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, i
     // whose sums make a sweep's fill dearer. SSE2 (lanes 2, group 32) and portable (1, 16),
     // measured the same way for the state-only form, fit the same rule, but that portable at
     // 64 sections gains nothing from a sweep (0.94 to 1.06); the filter's and the correlation's
-    // rules are scaled to them untried.
+    // rules are scaled to them untried. The kernels take only the state-only form's choice
+    // (see Cascade::runCorrelate); the other two rules stay for when a sweep of theirs is cheap
+    // to build.
     const int64_t excess = static_cast<int64_t>(order) - 3 * static_cast<int64_t>(group) / 4;
     const int64_t lanesAtMost = lanes < 64 ? lanes : 64;
     int64_t breakEven = 192 / lanesAtMost * excess;

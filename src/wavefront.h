@@ -1112,27 +1112,22 @@ struct Cascade {
         state[0] = samples[count - 1];
     }
 
-    // allpassFilter for order >= 1, count >= 1. Past one group, a sweep where it pays, else
-    // block by block as run, with the block's partial sums carried from group to group in y
-    // itself: the first group writes them (over the samples, where y is samples, each after
-    // the sample is read), the others add to them in place, and the last one leaves the
-    // filter's output.
+    // allpassFilter for order >= 1, count >= 1. Past one group, block by block as run, with
+    // the block's partial sums carried from group to group in y itself: the first group writes
+    // them (over the samples, where y is samples, each after the sample is read), the others
+    // add to them in place, and the last one leaves the filter's output.
     static void runFilter(const double* samples, int32_t order, double lambda, int32_t count,
                           double* state, const double* b, double* y)
     {
         assert(order >= 1 && count >= 1);
         Sums sums;
         sums.first = b[0];
-        if (order <= GROUP || sweepPays(AllpassForm::filter, order, count)) {
+        if (order <= GROUP) {
             const double last = samples[count - 1];
             sums.coef = b + 1;
             sums.sumOut = y;
-            if (order > GROUP)
-                sweep<Output::filterSum>(samples, count, order, lambda, state[0], state + 1,
-                                         sums);
-            else
-                group<Output::filterSum>(samples, count, order, lambda, state[0], state + 1,
-                                         nullptr, 0, sums);
+            group<Output::filterSum>(samples, count, order, lambda, state[0], state + 1, nullptr,
+                                     0, sums);
             state[0] = last;
             return;
         }
@@ -1162,9 +1157,11 @@ struct Cascade {
         }
     }
 
-    // allpassCorrelate for order >= 1, count >= 1. Past one group, a sweep where it pays,
-    // else block by block as run, each group's sections correlating with the block's own
-    // samples.
+    // allpassCorrelate for order >= 1, count >= 1. Past one group, block by block as run, each
+    // group's sections correlating with the block's own samples. Neither this nor runFilter
+    // sweeps: their sweeps gained 10-20 % a sample from 96 sections, but their 16 wavefronts
+    // took this file from some 85 s to 160 s to compile with GCC 12 at -O3 (AVX2), and calls that
+    // big take the pipeline's threads anyway.
     static void runCorrelate(const double* samples, int32_t order, double lambda, int32_t count,
                              double* state, double* r)
     {
@@ -1173,13 +1170,9 @@ struct Cascade {
         sums.x = samples;
         sums.acc = r + 1;
         sums.energy = r;
-        if (order <= GROUP || sweepPays(AllpassForm::correlate, order, count)) {
-            if (order > GROUP)
-                sweep<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
-                                           sums);
-            else
-                group<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
-                                           nullptr, 0, sums);
+        if (order <= GROUP) {
+            group<Output::correlation>(samples, count, order, lambda, state[0], state + 1,
+                                       nullptr, 0, sums);
             state[0] = samples[count - 1];
             return;
         }
