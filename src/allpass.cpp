@@ -251,7 +251,7 @@ void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, 
 // costs some 70 steps of a 64-section group, so a block wants at least 512 samples. 2048 at
 // most, as the single-thread call's blocks. Measured with the pool at 4096 and 16384 samples,
 // 256-sample blocks lost to these on 2 to 4 threads in two runs each (2 threads 0.57-0.95 x
-// against 0.80-1.58 x over one thread).
+// against 0.80-1.54 x over one thread).
 int32_t allpassPipelineBlock(int32_t count, int threads)
 {
     const int32_t most = 2048, least = 512;
