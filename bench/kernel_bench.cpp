@@ -5,6 +5,7 @@
 // Then the thread pipeline on the best path: 1, 2, 3, 4, 6 and 8 threads over a grid of orders
 // and counts, and the taps, filter and correlation forms at big calls on 1, 2, 4 and 8 threads;
 // ns per sample and the speed-up over one thread measured in the same run.
+// --quick shrinks every grid.
 // Usage: kernel_bench [--quick] [--reps N] [--taps-only] [--threads-only] [--block N]
 //                     [Google Benchmark flags]
 #include "allpass.h"
@@ -273,10 +274,13 @@ int main(int argc, char** argv)
                                                 cascadeTaps, &plainPath, order, count));
         }
     // The pipeline: each order's thread counts next to one another, under the same load.
-    const std::vector<int> threadCounts = {1, 2, 3, 4, 6, 8};
-    const std::vector<int> gridOrders = {64, 96, 128, 192, 256, 512};
+    const std::vector<int> threadCounts =
+        quick ? std::vector<int>{1, 2, 4, 8} : std::vector<int>{1, 2, 3, 4, 6, 8};
+    const std::vector<int> gridOrders =
+        quick ? std::vector<int>{128, 256, 512} : std::vector<int>{64, 96, 128, 192, 256, 512};
     std::vector<std::pair<int, std::vector<int>>> threadRows;
-    for (int count : {4096, 16384, 65536, 1 << 18, 1 << 20})
+    for (int count : quick ? std::vector<int>{4096, 1 << 20}
+                           : std::vector<int>{4096, 16384, 65536, 1 << 18, 1 << 20})
         threadRows.push_back({count, gridOrders});
     if (!tapsOnly)
         for (const auto& [count, threadOrders] : threadRows)
@@ -291,7 +295,7 @@ int main(int argc, char** argv)
     const std::vector<std::pair<const char*, Form>> forms = {
         {"taps", Form::taps}, {"filter", Form::filter}, {"correlate", Form::correlate}};
     auto formCount = [](Form f) { return f == Form::taps ? 1 << 16 : 1 << 20; };
-    const std::vector<int> formOrders = {256, 512};
+    const std::vector<int> formOrders = quick ? std::vector<int>{256} : std::vector<int>{256, 512};
     if (!tapsOnly)
         for (const auto& [name, form] : forms)
             for (int order : formOrders)
