@@ -127,29 +127,33 @@ bool wavefrontPays(int32_t count)
 
 // The threads a call takes: 1, or the pipeline's count. Measured with the persistent pool
 // (workers.cpp) on this shared 15-core AMD EPYC, taskset -c 6-14, speed-up over one thread at
-// the dispatcher's block, two full runs and two more of the short calls:
-// - 64 sections: at most 1.36 x, and down to 0.75 x (16384 samples on 6 threads), so no call
-//   below 96 sections takes threads.
+// the dispatcher's block, three full runs and two more of the short calls:
+// - 64 sections: at most 1.37 x, and down to 0.65 x on 2 to 6 threads (4096 samples on 6), so
+//   no call below 96 sections takes threads.
 // - From 96 on, 2 to 6 threads gained in every run where a thread had at least some 512K
 //   section-samples (order x count) and 32 sections and the call at least 1.5M: 96 x 16384 on
-//   3 threads 1.21-1.38 x, 128 x 16384 on 4 1.30-2.64 x, 192 x 16384 on 6 1.58-2.71 x.
+//   3 threads 1.21-1.48 x, 128 x 16384 on 4 1.30-2.64 x, 192 x 16384 on 6 1.58-2.71 x.
 // - 4096 samples: 2 threads tied or lost even at 256 and 512 sections (0.80-1.58 x), and 4
 //   gained at 512 sections (1.14-1.71 x), so a short call takes threads only where it has work
 //   for 4.
-// - 8 threads on the 9 pinned cores, one or two of them busy with other work, lost in stretches
-//   of each run at every size (2^20 samples below 256 sections 0.23-0.81 x in one, 65536 x 256
-//   0.38 x in the other, 4096 samples 0.1-0.5 x), the pipeline waiting on whichever thread
-//   shared a core; where dispatched they gave 0.38-3.86 x, mostly 2-3.9 x. The count is left
-//   to the caller (TOLVANE_THREADS).
+// - 8 threads on the 9 pinned cores, two of them busy with other work, lost at nearly every
+//   size (third run: 0.04-1.84 x; 0.17 x at 256 x 16384, 1.84 x at 256 x 2^20 against 4.20 x
+//   on 6), and in stretches of the first two (0.38 x at 65536 x 256): with fewer free cores
+//   than threads, two of the pipeline's threads likely share a core and the one behind waits
+//   out the other's time slice. 6 threads gained at every size the dispatcher gives them, in
+//   all three runs (1.58-4.71 x), so the dispatcher takes 6 at most, whatever the worker count.
 int pipelineThreads(int32_t order, int32_t count)
 {
     const int64_t work = static_cast<int64_t>(order) * count;
     const int64_t perThread = int64_t{1} << 19;
+    const int64_t most = 6;
     if (order < 96 || work < 3 * perThread)
         return 1;
     int64_t k = work / perThread;
     if (k > order / 32)
         k = order / 32;
+    if (k > most)
+        k = most;
     const int wanted = workersWanted();
     if (k > wanted)
         k = wanted;
