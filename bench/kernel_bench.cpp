@@ -2,10 +2,12 @@
 // form against the state-only call, the plain loop writing every tap and the floor of writing
 // the taps once, all measured in the same run. Prints Google Benchmark's lines, then two tables
 // of ns per sample and ratios.
-// Then the thread pipeline on the best path: 1, 2, 4 and 8 threads, ns per sample and the
-// speed-up over one thread measured in the same run. The companions' rows set allpassCorrelate
-// and allpassFilter, one signal and frames, against the state-only call on the same samples as
-// one signal. A last table runs long cascades under each single-thread schedule.
+// Then the thread pipeline on the best path: 1, 2, 3, 4, 6 and 8 threads over a grid of orders
+// and counts, and the taps, filter and correlation forms at big calls on 1, 2, 4 and 8 threads;
+// ns per sample and the speed-up over one thread measured in the same run. The companions' rows
+// set allpassCorrelate and allpassFilter, one signal and frames, against the state-only call on
+// the same samples as one signal. A last table runs long cascades under each single-thread
+// schedule. --quick shrinks every grid.
 // Usage: kernel_bench [--quick] [--reps N] [--taps-only] [--companions-only] [--threads-only]
 //                     [--long-only] [--block N] [Google Benchmark flags]
 #include "allpass.h"
@@ -94,6 +96,45 @@ void scheduled(benchmark::State& st, AllpassSchedule schedule, int32_t order, in
     allpassForceSchedule(schedule);
     cascade(st, nullptr, order, count);
     allpassForceSchedule(AllpassSchedule::chosen);
+}
+
+// The forms the pipeline serves besides the state-only call.
+enum class Form { taps, filter, correlate };
+
+// One form's pipeline forced onto `threads` threads over the dispatcher's block on the best
+// path; one thread is the single-thread call.
+void pipelinedForm(benchmark::State& st, Form form, int threads, int32_t order, int32_t count)
+{
+    const std::vector<double> x = signal(static_cast<std::size_t>(count));
+    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
+    std::vector<double> b(static_cast<std::size_t>(order) + 1, 1.0 / (order + 1));
+    std::vector<double> r(static_cast<std::size_t>(order) + 1, 0.0);
+    std::vector<double> out(form == Form::taps ? static_cast<std::size_t>(order + 1) *
+                                                     static_cast<std::size_t>(count)
+                                               : static_cast<std::size_t>(count),
+                            1.0);
+    const int32_t blk = allpassPipelineBlock(count, threads);
+    const AllpassPath path = allpassBestPath();
+    for (auto _ : st) {
+        if (form == Form::taps)
+            allpassCascadeTapsPipelineOn(path, threads, blk, x.data(), order, LAMBDA, count,
+                                         state.data(), out.data(),
+                                         static_cast<std::size_t>(count));
+        else if (form == Form::filter)
+            allpassFilterPipelineOn(path, threads, blk, x.data(), order, LAMBDA, count,
+                                    state.data(), b.data(), out.data());
+        else
+            allpassCorrelatePipelineOn(path, threads, blk, x.data(), order, LAMBDA, count,
+                                       state.data(), r.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(r.data());
+        benchmark::ClobberMemory();
+        for (double& s : state)
+            s *= 0.5;
+        for (double& s : r)
+            s *= 0.5;
+    }
+    st.SetItemsProcessed(st.iterations() * count);
 }
 
 // The taps matrix, count rows by order + 1 columns, allocated and touched before the timing.
@@ -312,9 +353,14 @@ int main(int argc, char** argv)
                                                 cascadeTaps, &plainPath, order, count));
         }
     // The pipeline: each order's thread counts next to one another, under the same load.
-    const std::vector<int> threadCounts = {1, 2, 4, 8};
-    const std::vector<std::pair<int, std::vector<int>>> threadRows = {
-        {1 << 20, {128, 256, 512}}, {4096, {64, 128, 256, 512}}};
+    const std::vector<int> threadCounts =
+        quick ? std::vector<int>{1, 2, 4, 8} : std::vector<int>{1, 2, 3, 4, 6, 8};
+    const std::vector<int> gridOrders =
+        quick ? std::vector<int>{128, 256, 512} : std::vector<int>{64, 96, 128, 192, 256, 512};
+    std::vector<std::pair<int, std::vector<int>>> threadRows;
+    for (int count : quick ? std::vector<int>{4096, 1 << 20}
+                           : std::vector<int>{4096, 16384, 65536, 1 << 18, 1 << 20})
+        threadRows.push_back({count, gridOrders});
     if (threadRowsWanted)
         for (const auto& [count, threadOrders] : threadRows)
             for (int order : threadOrders)
@@ -322,6 +368,21 @@ int main(int argc, char** argv)
                     repeat(benchmark::RegisterBenchmark(
                         (key("threads", order, threads) + "/" + std::to_string(count)).c_str(),
                         pipelined, threads, block, order, count));
+    // The other forms at big points: the taps at 2^16 samples (their matrix at 2^20 would be
+    // 2 GiB), the filter and the correlation at 2^20.
+    const std::vector<int> formThreads = {1, 2, 4, 8};
+    const std::vector<std::pair<const char*, Form>> forms = {
+        {"taps", Form::taps}, {"filter", Form::filter}, {"correlate", Form::correlate}};
+    auto formCount = [](Form f) { return f == Form::taps ? 1 << 16 : 1 << 20; };
+    const std::vector<int> formOrders = quick ? std::vector<int>{256} : std::vector<int>{256, 512};
+    if (threadRowsWanted)
+        for (const auto& [name, form] : forms)
+            for (int order : formOrders)
+                for (int threads : formThreads)
+                    repeat(benchmark::RegisterBenchmark(
+                        (key(name, order, threads) + "/" + std::to_string(formCount(form))).c_str(),
+                        pipelinedForm, form, threads, order, formCount(form)));
+
 
     // Every row of a shape and order next to each other, so that the ratios compare runs made
     // under the same load.
@@ -398,6 +459,29 @@ int main(int argc, char** argv)
                 for (int threads : threadCounts)
                     std::printf(" %12.3f", at(threads));
                 for (int threads : threadCounts)
+                    if (threads > 1)
+                        std::printf(" %11.2fx", at(threads) > 0 ? at(1) / at(threads) : 0.0);
+                std::printf("\n");
+            }
+        std::printf("\nthe other forms' pipeline, ns per sample and the speed-up over one "
+                    "thread\n%9s %7s %6s", "form", "count", "order");
+        for (int threads : formThreads)
+            std::printf(" %8d thr", threads);
+        for (int threads : formThreads)
+            if (threads > 1)
+                std::printf(" %8d thr", threads);
+        std::printf("\n");
+        for (const auto& [name, form] : forms)
+            for (int order : formOrders) {
+                const int count = formCount(form);
+                auto& ns = collector.nsPerSample;
+                auto at = [&, nm = name](int threads) {
+                    return ns[key(nm, order, threads) + "/" + std::to_string(count)];
+                };
+                std::printf("%9s %7d %6d", name, count, order);
+                for (int threads : formThreads)
+                    std::printf(" %12.3f", at(threads));
+                for (int threads : formThreads)
                     if (threads > 1)
                         std::printf(" %11.2fx", at(threads) > 0 ? at(1) / at(threads) : 0.0);
                 std::printf("\n");

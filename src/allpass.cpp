@@ -149,25 +149,41 @@ bool wavefrontPays(int32_t count)
     return count >= 64;
 }
 
-// The threads a call takes: 1, or the pipeline's count. Measured with threads started per call
-// (some 50 us each on this shared 15-core AMD EPYC; speed-up over one thread in one run,
-// taskset -c 6-14): below 128 sections no count of threads ever paid, 64 sections on 2 gave
-// 0.92-0.95 x even at 2^18 samples; 2 threads paid from about 8M section-samples (order x
-// count; 128 x 65536 gave 1.12 x, 256 x 16384 0.89 x), 4 threads did better there still (1.35 x
-// at 128 x 65536, 1.57 x at 512 x 16384) and 8 from about 16M; at 4096 samples none paid, 0.5 x
-// at 512 sections. A thread wants at least 32 sections and 2M section-samples, some 0.2 ms of
-// one thread's work.
+// The threads a call takes: 1, or the pipeline's count. Measured with the persistent pool
+// (workers.cpp) on this shared 15-core AMD EPYC, taskset -c 6-14, speed-up over one thread at
+// the dispatcher's block, three full runs and two more of the short calls:
+// - 64 sections: at most 1.37 x, and down to 0.65 x on 2 to 6 threads (4096 samples on 6), so
+//   no call below 96 sections takes threads.
+// - From 96 on, 2 to 6 threads gained in every run where a thread had at least some 512K
+//   section-samples (order x count) and 32 sections and the call at least 1.5M: 96 x 16384 on
+//   3 threads 1.21-1.48 x, 128 x 16384 on 4 1.30-2.64 x, 192 x 16384 on 6 1.58-2.71 x.
+// - 4096 samples: 2 threads tied or lost even at 256 and 512 sections (0.80-1.58 x), and 4
+//   gained at 512 sections (1.14-1.71 x), so a short call takes threads only where it has work
+//   for 4.
+// - 8 threads on the 9 pinned cores, two of them busy with other work, lost at nearly every
+//   size (third run: 0.04-1.84 x; 0.17 x at 256 x 16384, 1.84 x at 256 x 2^20 against 4.20 x
+//   on 6), and in stretches of the first two (0.38 x at 65536 x 256): with fewer free cores
+//   than threads, two of the pipeline's threads likely share a core and the one behind waits
+//   out the other's time slice. 6 threads gained at every size the dispatcher gives them, in
+//   all three runs (1.58-4.71 x), so the dispatcher takes 6 at most, whatever the worker count.
 int pipelineThreads(int32_t order, int32_t count)
 {
     const int64_t work = static_cast<int64_t>(order) * count;
-    const int64_t mega = int64_t{1} << 20;
-    if (order < 128 || work < 8 * mega)
+    const int64_t perThread = int64_t{1} << 19;
+    const int64_t most = 6;
+    if (order < 96 || work < 3 * perThread)
         return 1;
-    int64_t k = work / (2 * mega);
+    int64_t k = work / perThread;
     if (k > order / 32)
         k = order / 32;
+    if (k > most)
+        k = most;
     const int wanted = workersWanted();
-    return static_cast<int>(k < wanted ? k : wanted);
+    if (k > wanted)
+        k = wanted;
+    if (count < 8192 && k < 4)
+        return 1;
+    return static_cast<int>(k);
 }
 
 std::atomic<int> forcedSchedule{static_cast<int>(AllpassSchedule::chosen)};
@@ -276,7 +292,9 @@ void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, 
 // The pipeline fills and drains once a call, each over threads - 1 blocks, so a call wants
 // at least 8 blocks a thread; and each block fills and drains every wavefront once, which
 // costs some 70 steps of a 64-section group, so a block wants at least 512 samples. 2048 at
-// most, as the single-thread call's blocks.
+// most, as the single-thread call's blocks. Measured with the pool at 4096 and 16384 samples,
+// 256-sample blocks lost to these on 2 to 4 threads in two runs each (2 threads 0.57-0.95 x
+// against 0.80-1.54 x over one thread).
 int32_t allpassPipelineBlock(int32_t count, int threads)
 {
     const int32_t most = 2048, least = 512;
