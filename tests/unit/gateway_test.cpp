@@ -356,7 +356,9 @@ void offThreadCalloc(int, mxArray*[], int, const mxArray*[])
 // the host's thread: such a call ends the process, naming the function.
 TEST(StandInHost, MxCallsOffTheHostsThreadEndTheProcess)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // "fast" forks without exec: under qemu-user the threadsafe style's exec of the test binary
+    // fails, and the test has no threads of its own before the death tests.
+    GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_DEATH(mxhost::call(offThreadGateway, 1, {scalar(2)}), "mxGetM called off the host's thread");
     EXPECT_DEATH(mxhost::call(offThreadCalloc, 1, {}), "mxCalloc called off the host's thread");
     const mxhost::Outcome r = mxhost::call(mexFunction, 1, {row({1}), scalar(1), scalar(0.5)});
