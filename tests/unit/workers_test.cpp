@@ -236,11 +236,28 @@ TEST(Workers, StopJoinsEveryWorkerAndTheNextRunStartsThemAgain)
     }
     workersStop();
     workersStop();
-    const int alone = processThreads();
-    const auto expectWorkers = [alone](int workers, const std::string& when) {
+    // A joined thread can stay listed for a moment (under qemu-user it does), so each count
+    // waits up to 2 s for the list to settle; a worker that outlives workersStop stays listed.
+    const auto settled = [](int want) {
+        int n = processThreads();
+        for (int i = 0; i < 200 && n != want; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            n = processThreads();
+        }
+        return n;
+    };
+    int alone = processThreads();
+    for (int i = 0; i < 20 && alone >= 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int now = processThreads();
+        if (now == alone && i >= 2)
+            break;
+        alone = now;
+    }
+    const auto expectWorkers = [alone, &settled](int workers, const std::string& when) {
         if (alone < 0)
             return;
-        EXPECT_EQ(processThreads(), alone + workers) << when;
+        EXPECT_EQ(settled(alone + workers), alone + workers) << when;
     };
     {
         Meeting m;
