@@ -476,12 +476,27 @@ void allpassCorrelateSplit(const double* samples, int32_t order, double lambda,
 
 namespace {
 
-// How many frames of len samples one kernel call takes: as many as keep its samples within
-// int32_t. Frames longer than that, too short for a wavefront to pay, or big enough for the
-// pipeline's threads, go one by one.
-std::size_t framesAtOnce(std::size_t len)
+// Runs frames of len samples: back to back through the best path's frames entry, as many at
+// once as keep their samples within int32_t, or one by one where a frame is longer than that,
+// too short for a wavefront to pay, or big enough for the pipeline's threads.
+// together(f, n) takes frames f .. f + n - 1, oneByOne(f) frame f.
+template <class Together, class OneByOne>
+void runFrames(int32_t order, std::size_t len, std::size_t frames, Together together,
+               OneByOne oneByOne)
 {
-    return static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) / len;
+    if (order < 0 || len == 0)
+        return;
+    const bool fits = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
+                      wavefrontPays(static_cast<int32_t>(len)) &&
+                      pipelineThreads(order, static_cast<int32_t>(len)) == 1;
+    if (!fits) {
+        for (std::size_t f = 0; f < frames; ++f)
+            oneByOne(f);
+        return;
+    }
+    const std::size_t most = static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) / len;
+    for (std::size_t f = 0; f < frames; f += most)
+        together(f, static_cast<int32_t>(frames - f < most ? frames - f : most));
 }
 
 }  // namespace
@@ -489,47 +504,34 @@ std::size_t framesAtOnce(std::size_t len)
 void allpassFilterFrames(const double* samples, int32_t order, double lambda, std::size_t len,
                          std::size_t frames, double* states, const double* b, double* y)
 {
-    if (order < 0 || len == 0)
-        return;
     const std::size_t lags = static_cast<std::size_t>(order) + 1;
-    const bool together = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
-                          wavefrontPays(static_cast<int32_t>(len)) &&
-                          pipelineThreads(order, static_cast<int32_t>(len)) == 1;
-    if (!together) {
-        for (std::size_t f = 0; f < frames; ++f)
+    runFrames(
+        order, len, frames,
+        [&](std::size_t f, int32_t n) {
+            bestRow().filterFrames(samples + f * len, order, lambda, static_cast<int32_t>(len),
+                                   n, states + f * lags, b, y + f * len);
+        },
+        [&](std::size_t f) {
             allpassFilterSplit(samples + f * len, order, lambda, len, states + f * lags, b,
                                y + f * len, std::numeric_limits<int32_t>::max());
-        return;
-    }
-    const std::size_t most = framesAtOnce(len);
-    for (std::size_t f = 0; f < frames; f += most) {
-        const std::size_t n = frames - f < most ? frames - f : most;
-        bestRow().filterFrames(samples + f * len, order, lambda, static_cast<int32_t>(len),
-                               static_cast<int32_t>(n), states + f * lags, b, y + f * len);
-    }
+        });
 }
 
 void allpassCorrelateFrames(const double* samples, int32_t order, double lambda,
                             std::size_t len, std::size_t frames, double* states, double* r)
 {
-    if (order < 0 || len == 0)
-        return;
     const std::size_t lags = static_cast<std::size_t>(order) + 1;
-    const bool together = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
-                          wavefrontPays(static_cast<int32_t>(len)) &&
-                          pipelineThreads(order, static_cast<int32_t>(len)) == 1;
-    if (!together) {
-        for (std::size_t f = 0; f < frames; ++f)
+    runFrames(
+        order, len, frames,
+        [&](std::size_t f, int32_t n) {
+            bestRow().correlateFrames(samples + f * len, order, lambda,
+                                      static_cast<int32_t>(len), n, states + f * lags,
+                                      r + f * lags);
+        },
+        [&](std::size_t f) {
             allpassCorrelateSplit(samples + f * len, order, lambda, len, states + f * lags,
                                   r + f * lags, std::numeric_limits<int32_t>::max());
-        return;
-    }
-    const std::size_t most = framesAtOnce(len);
-    for (std::size_t f = 0; f < frames; f += most) {
-        const std::size_t n = frames - f < most ? frames - f : most;
-        bestRow().correlateFrames(samples + f * len, order, lambda, static_cast<int32_t>(len),
-                                  static_cast<int32_t>(n), states + f * lags, r + f * lags);
-    }
+        });
 }
 
 AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, int32_t order,

@@ -423,34 +423,14 @@ private:
         alignas(64) Vec sumSlots[2][V];
         Vec* sumIn = sumSlots[0];
         Vec* sumOut = sumSlots[1];
-        TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m) {
-            sum[m] = running.sum[m];
-            sumIn[m] = running.sum[m];
-        }
         Vec partOlder = running.partOlder;
         double energy = running.energy;
         Vec coef[V];
-        if constexpr (FILTER) {
-            TOLVANE_UNROLL
-            for (int m = 0; m < V; ++m)
-                coef[m] = Isa::load(frame.coef + m * W);
-        }
         alignas(64) Vec xs[CORRELATE ? HISTORY + STAGE : 1];
-        if constexpr (CORRELATE) {
-            TOLVANE_UNROLL
-            for (int h = 0; h < HISTORY; ++h)
-                xs[h] = running.history[h];
-        }
         Vec* const xNow = xs + (CORRELATE ? HISTORY : 0);
         constexpr int R = REGISTER_PREVIOUS;
         Vec cur[V], regPrev[R > 0 ? R : 1];
-        TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m)
-            cur[m] = ring[0][m];
-        TOLVANE_UNROLL
-        for (int m = 0; m < R; ++m)
-            regPrev[m] = ring[1 + (d & 1)][m];
+        takeUp<R>(d, ring, running, frame, cur, regPrev, sum, sumIn, coef, xs);
         if constexpr (R == 0) {
             // Two steps a pass: only the first step's values go to memory. The two slots
             // are taken in turn, so that no compiler holds them in registers. Staged, the
@@ -528,23 +508,8 @@ private:
             flush<Masked>(first, d, frame, stage);
             slide(xs, d - first);
         }
-        TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m)
-            ring[0][m] = cur[m];
-        TOLVANE_UNROLL
-        for (int m = 0; m < R; ++m)
-            ring[1 + (d & 1)][m] = regPrev[m];
-        headPrevStore = headPrev;
-        if constexpr (CORRELATE) {
-            TOLVANE_UNROLL
-            for (int h = 0; h < HISTORY; ++h)
-                running.history[h] = xs[h];
-        }
-        TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m)
-            running.sum[m] = SUMS_IN_MEMORY ? sumIn[m] : sum[m];
-        running.partOlder = partOlder;
-        running.energy = energy;
+        handBack<R>(d, cur, regPrev, headPrev, xs, SUMS_IN_MEMORY ? sumIn : sum, partOlder,
+                    energy, ring, headPrevStore, running);
     }
 
     // The crossing from frame f - 1 to frame f, from step start on, where section 0 takes frame
@@ -577,38 +542,18 @@ private:
         alignas(64) Vec sumSlots[2][V];
         Vec* sumIn = sumSlots[0];
         Vec* sumOut = sumSlots[1];
-        TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m) {
-            sum[m] = running.sum[m];
-            sumIn[m] = running.sum[m];
-        }
         Vec partOlder = running.partOlder;
         double energy = running.energy;
         Vec coef[V];
-        if constexpr (FILTER) {
-            TOLVANE_UNROLL
-            for (int m = 0; m < V; ++m)
-                coef[m] = Isa::load(frame.coef + m * W);
-        }
         constexpr int STEPS = W * (V + 1);
         alignas(64) Vec xs[CORRELATE ? HISTORY + STEPS : 1];
-        if constexpr (CORRELATE) {
-            TOLVANE_UNROLL
-            for (int h = 0; h < HISTORY; ++h)
-                xs[h] = running.history[h];
-        }
         Vec* const xNow = xs + (CORRELATE ? HISTORY : 0);
         // The step before the last in registers up to 8 vectors, unlike the steady loop: in
         // these few single steps what the compiler spills costs less than a store a vector a
         // step (measured at order 32 with AVX2: a third of the crossing's cost).
         constexpr int R = V <= 8 ? V : REGISTER_PREVIOUS;
         Vec cur[V], regPrev[R > 0 ? R : 1];
-        TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m)
-            cur[m] = ring[0][m];
-        TOLVANE_UNROLL
-        for (int m = 0; m < R; ++m)
-            regPrev[m] = ring[1 + (start & 1)][m];
+        takeUp<R>(start, ring, running, frame, cur, regPrev, sum, sumIn, coef, xs);
 
         stateDone[0] = lastIn;
         if constexpr (CORRELATE) {
@@ -668,6 +613,50 @@ private:
         }
         slide(xs, d - start);
 
+        handBack<R>(d, cur, regPrev, headPrev, xs, SUMS_IN_MEMORY ? sumIn : sum, partOlder,
+                    energy, ring, headPrevStore, running);
+        return d;
+    }
+
+    // The locals a phase or a crossing starting at step d works in, from what the one before
+    // left (handBack's inverse): R of the step before's vectors go to registers.
+    template <int R>
+    static TOLVANE_INLINE void takeUp(int64_t d, const Vec (&ring)[3][V], const Running& running,
+                                      const Frame& frame, Vec (&cur)[V], Vec* regPrev,
+                                      Vec (&sum)[V], Vec* sumIn, Vec (&coef)[V], Vec* xs)
+    {
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m) {
+            sum[m] = running.sum[m];
+            sumIn[m] = running.sum[m];
+        }
+        if constexpr (FILTER) {
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m)
+                coef[m] = Isa::load(frame.coef + m * W);
+        }
+        if constexpr (CORRELATE) {
+            TOLVANE_UNROLL
+            for (int h = 0; h < HISTORY; ++h)
+                xs[h] = running.history[h];
+        }
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m)
+            cur[m] = ring[0][m];
+        TOLVANE_UNROLL
+        for (int m = 0; m < R; ++m)
+            regPrev[m] = ring[1 + (d & 1)][m];
+    }
+
+    // What a phase or a crossing leaves for the next one, back from its locals: the last
+    // step's values, the R of the step before's held in registers, the head, the correlation's
+    // last HISTORY X and the sums.
+    template <int R>
+    static TOLVANE_INLINE void handBack(int64_t d, const Vec (&cur)[V], const Vec* regPrev,
+                                        Vec headPrev, const Vec* xs, const Vec* sums,
+                                        Vec partOlder, double energy, Vec (&ring)[3][V],
+                                        Vec& headPrevStore, Running& running)
+    {
         TOLVANE_UNROLL
         for (int m = 0; m < V; ++m)
             ring[0][m] = cur[m];
@@ -682,10 +671,9 @@ private:
         }
         TOLVANE_UNROLL
         for (int m = 0; m < V; ++m)
-            running.sum[m] = SUMS_IN_MEMORY ? sumIn[m] : sum[m];
+            running.sum[m] = sums[m];
         running.partOlder = partOlder;
         running.energy = energy;
-        return d;
     }
 
     // Output::correlation: after a stretch of n steps, its last HISTORY X to the buffer's head.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -134,6 +135,22 @@ inline std::string compare(const std::vector<double>& got, const std::vector<dou
         return text;
     }
     return "";
+}
+
+// Sets TOLVANE_THREADS, which the kernel reads at each call; null removes it. On Windows the
+// host and the modules share msvcrt.dll, and with it one environment, where "NAME=" removes
+// the variable, so an empty value reads as no value at all.
+inline void setThreadsVariable(const char* value)
+{
+#if defined(_WIN32)
+    const std::string assignment = std::string("TOLVANE_THREADS=") + (value ? value : "");
+    _putenv(assignment.c_str());
+#else
+    if (value != nullptr)
+        setenv("TOLVANE_THREADS", value, 1);
+    else
+        unsetenv("TOLVANE_THREADS");
+#endif
 }
 
 }  // namespace ref

@@ -3,6 +3,8 @@
 // whose threads cannot be had.
 #include "workers.h"
 
+#include "reference.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -62,20 +64,6 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
-void setThreadsVariable(const char* value)
-{
-#if defined(_WIN32)
-    // "NAME=" removes the variable there, so an empty value reads as no value at all.
-    const std::string assignment = std::string("TOLVANE_THREADS=") + (value ? value : "");
-    _putenv(assignment.c_str());
-#else
-    if (value != nullptr)
-        setenv("TOLVANE_THREADS", value, 1);
-    else
-        unsetenv("TOLVANE_THREADS");
-#endif
-}
-
 int hardwareDefault()
 {
     const unsigned n = std::thread::hardware_concurrency();
@@ -101,11 +89,11 @@ TEST(Workers, WantedReadsTolvaneThreadsAtEachCall)
         {"1e1", 0}, {"four", 0}, {"1", 1},
     };
     for (const Case& c : cases) {
-        setThreadsVariable(c.value);
+        ref::setThreadsVariable(c.value);
         EXPECT_EQ(workersWanted(), c.wanted != 0 ? c.wanted : fallback)
             << "TOLVANE_THREADS=" << (c.value ? "\"" + std::string(c.value) + "\"" : "(unset)");
     }
-    setThreadsVariable(nullptr);
+    ref::setThreadsVariable(nullptr);
     EXPECT_GE(workersWanted(), 1);
     EXPECT_LE(workersWanted(), 8);
 }

@@ -90,21 +90,6 @@ struct Printer {
 mxArray* row(const std::vector<double>& v) { return makeDouble(1, v.size(), v); }
 mxArray* scalar(double v) { return makeDouble(1, 1, {v}); }
 
-// Sets TOLVANE_THREADS for the modules, which read it at each call; null removes it. On
-// Windows the host and the modules share msvcrt.dll, and with it one environment.
-void setThreads(const char* value)
-{
-#if defined(_WIN32)
-    const std::string assignment = std::string("TOLVANE_THREADS=") + (value ? value : "");
-    _putenv(assignment.c_str());
-#else
-    if (value != nullptr)
-        setenv("TOLVANE_THREADS", value, 1);
-    else
-        unsetenv("TOLVANE_THREADS");
-#endif
-}
-
 }  // namespace
 
 int runCases(const Gateways& gateways, std::FILE* out)
@@ -239,7 +224,7 @@ int runCases(const Gateways& gateways, std::FILE* out)
             v = n.uniform();
         const std::vector<double> shorter(x.begin(), x.begin() + (1 << 14));
         for (const char* threads : {"1", static_cast<const char*>(nullptr), "3"}) {
-            setThreads(threads);
+            ref::setThreadsVariable(threads);
             const std::string what = std::string("TOLVANE_THREADS ") + (threads ? threads : "unset");
             p.run(gateway, (what + ", order 512, 2^16 samples").c_str(),
                   {row(x), scalar(512), scalar(0.57), row(s)});
@@ -254,7 +239,7 @@ int runCases(const Gateways& gateways, std::FILE* out)
                 std::fprintf(out, "%d %s, unloaded: %s\n", p.count++, what.c_str(),
                              unload(g) ? "exit hook ran" : "no exit hook");
         }
-        setThreads(given != nullptr ? saved.c_str() : nullptr);
+        ref::setThreadsVariable(given != nullptr ? saved.c_str() : nullptr);
     }
     return p.count;
 }
