@@ -33,8 +33,11 @@ endif()
 # Sanitizer builds: every target after this point, the Octave module included.
 option(TOLVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(TOLVANE_FUZZ "Build the libFuzzer target (Clang; implies TOLVANE_SANITIZE)" OFF)
+# Debug information comes from the build type: the presets take line tables only, which is
+# all a sanitizer's report needs, since full debug information took several times as long
+# to compile the wavefront's unrolled templates.
 set(TOLVANE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
-    -fno-omit-frame-pointer -g)
+    -fno-omit-frame-pointer)
 if(TOLVANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TOLVANE_FUZZ needs Clang (libFuzzer): configure with CXX=clang++")

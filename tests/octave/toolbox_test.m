@@ -1,8 +1,11 @@
 ## The toolbox folder as a user meets it: help beside the built module, a clear error when
 ## the module is missing, and build_tolvane compiling a working module in both APIs, into a
 ## folder of its own, with the help file copied beside it.
-## Usage: octave-cli --eval "toolbox_test ('<source dir>', '<build dir>')"
-function toolbox_test (source, build)
+## Usage: octave-cli --eval "toolbox_test ('<source dir>', '<build dir>', <part>)"
+## Each part builds once, so that the three can run side by side: 1, the separate API from
+## another folder; 2, the interleaved one; 3, the default from the toolbox folder, and that
+## build again behind the toolbox's help file.
+function toolbox_test (source, build, part)
   toolbox = fullfile (source, "tolvane");
   elsewhere = tempdir ();
   start = pwd ();
@@ -35,6 +38,8 @@ function toolbox_test (source, build)
            true,  "R2018a",  elsewhere,      false,               "module"
            true,  "",        toolbox,        false,               "help"
            false, "",        elsewhere,      true,                "help"};
+  parts = {1, 2, [3, 4]};
+  cases = cases(parts{part}, :);
   x = sin (0.01 * (1:5000));
   confirm_recursive_rmdir (false, "local");
   out = "";
@@ -94,7 +99,8 @@ function toolbox_test (source, build)
     cd (start);
   endfor
   rmdir (out, "s");
-  printf ("toolbox: help, missing-module error, build_tolvane (R2017b, R2018a) and calls that the toolbox's help file passes on all work\n");
+  printf ("toolbox, part %d: help, missing-module error, build_tolvane and the calls all work\n",
+          part);
 endfunction
 
 function out = ifelse (condition, a, b)
