@@ -67,33 +67,8 @@ endfor
 ## - check: the taps against the filter cascade's outputs over every frame, compared as uint64
 ##   bits (with max |diff| if any differ), and the per-sample loop's rows against the taps of the
 ##   same samples.
-moduleDir = fileparts (which ("tolvane"));
-if (isempty (moduleDir))
-  error ("octave_bench: tolvane is not on the path; run addpath ('build') first");
-endif
-fillSource = fullfile (fileparts (mfilename ("fullpath")), "fill_floor.cpp");
-fillModule = fullfile (moduleDir, ["fill_floor." mexext()]);
-[sourceInfo, err] = stat (fillSource);
-if (err)
-  error ("octave_bench: %s not found", fillSource);
-endif
-[moduleInfo, err] = stat (fillModule);
-if (err || moduleInfo.mtime < sourceInfo.mtime)
-  flags = getenv ("CXXFLAGS");
-  setenv ("CXXFLAGS", "-O2 -std=c++17 -Wall -Wextra -Wpedantic -Wshadow");
-  unwind_protect
-    [out, status] = mkoctfile ("--mex", "-o", fillModule, fillSource);
-  unwind_protect_cleanup
-    setenv ("CXXFLAGS", flags);
-  end_unwind_protect
-  if (status != 0)
-    error ("octave_bench: mkoctfile failed on %s:\n%s", fillSource, out);
-  endif
-  rehash ();
-endif
-if (! isequal (fill_floor (zeros (3, 1), 2), [1 1; 2 2; 3 3]))
-  error ("octave_bench: fill_floor does not write what it should");
-endif
+addpath (fileparts (mfilename ("fullpath")));
+fill_floor_module ("octave_bench");
 
 total = 2^20;
 loopLength = 2000;

@@ -5,30 +5,8 @@
 ## compiled here beside tolvane's module when it is missing or older than its source.
 ## Run from the project folder: octave-cli --eval "addpath('build'); source('bench/octave_sums_bench.m')"
 1;
-moduleDir = fileparts (which ("tolvane"));
-if (isempty (moduleDir))
-  error ("octave_sums_bench: tolvane is not on the path; run addpath ('build') first");
-endif
-fillSource = fullfile (fileparts (mfilename ("fullpath")), "fill_floor.cpp");
-fillModule = fullfile (moduleDir, ["fill_floor." mexext()]);
-[sourceInfo, err] = stat (fillSource);
-if (err)
-  error ("octave_sums_bench: %s not found", fillSource);
-endif
-[moduleInfo, err] = stat (fillModule);
-if (err || moduleInfo.mtime < sourceInfo.mtime)
-  flags = getenv ("CXXFLAGS");
-  setenv ("CXXFLAGS", "-O2 -std=c++17 -Wall -Wextra -Wpedantic -Wshadow");
-  unwind_protect
-    [out, status] = mkoctfile ("--mex", "-o", fillModule, fillSource);
-  unwind_protect_cleanup
-    setenv ("CXXFLAGS", flags);
-  end_unwind_protect
-  if (status != 0)
-    error ("octave_sums_bench: mkoctfile failed on %s:\n%s", fillSource, out);
-  endif
-  rehash ();
-endif
+addpath (fileparts (mfilename ("fullpath")));
+fill_floor_module ("octave_sums_bench");
 randn ("seed", 1);
 lambda = 0.57;
 reps = 7;
