@@ -18,6 +18,9 @@
 #if defined(_MSC_VER) && (defined(_M_IX86) || defined(_M_X64))
 #include <intrin.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -200,12 +203,19 @@ Pool& pool()
     return p;
 }
 
-// The hardware's thread count, capped, at least 1. Asked once: the C++ runtime may read it
-// from the file system each time.
+// The cores this process may run on, capped, at least 1: on Linux those its affinity mask
+// allows, since the hardware's count ignores taskset and a container's cpuset, and a pipeline
+// thread without a core of its own stalls the others. Asked once: the C++ runtime may read
+// the count from the file system each time.
 int hardwareThreads()
 {
     static const int count = [] {
-        const unsigned n = std::thread::hardware_concurrency();
+        unsigned n = std::thread::hardware_concurrency();
+#if defined(__linux__)
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+            n = static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
         return n == 0 ? 1 : n > static_cast<unsigned>(MOST_THREADS) ? MOST_THREADS
                                                                      : static_cast<int>(n);
     }();

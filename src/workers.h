@@ -5,8 +5,8 @@
 #define TOLVANE_WORKERS_H
 
 // How many threads a big call may use: TOLVANE_THREADS where it is a positive integer (read at
-// each call, so a parfor worker can set 1), else the hardware's count; at most 8 either way,
-// at least 1.
+// each call, so a parfor worker can set 1), else the cores the process may run on; at most 8
+// either way, at least 1.
 int workersWanted();
 
 // The task a call runs on several threads: task(context, thread, threads) with thread in

@@ -20,9 +20,9 @@
 %   The environment variable TOLVANE_THREADS, read at each call, sets how many: a positive
 %   integer is the count, at most 8, so setenv('TOLVANE_THREADS', '1') turns threads off, as a
 %   PARFOR worker, which shares the machine with the others, wants. Unset, empty or anything
-%   else ('0', '-2', '3x', 'auto'), the count is the one the hardware reports, at most 8: an
-%   invalid value is ignored, never an error. A call takes only as many as its size pays
-%   for: none below 96 sections, at most 6. The threads are stopped when the module is
+%   else ('0', '-2', '3x', 'auto'), the count is the cores the process may run on (on Linux,
+%   those its CPU affinity allows), at most 8: an invalid value is ignored, never an error.
+%   A call takes only as many as its size pays for: none below 96 sections, at most 6. The threads are stopped when the module is
 %   cleared (clear tolvane_acorr, clear all, clear mex) and at the host's exit.
 %
 %   Errors (identifier, when):

@@ -18,6 +18,7 @@
 
 #if defined(__linux__)
 #include <dirent.h>
+#include <sched.h>
 #endif
 
 #if defined(__has_feature)
@@ -64,9 +65,19 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
+// The default count: the cores this process may run on, at most 8. Where CTest starts the
+// test under taskset, TOLVANE_TEST_CORES says how many it allowed, so that the default's
+// source is checked too, not only restated.
 int hardwareDefault()
 {
-    const unsigned n = std::thread::hardware_concurrency();
+    if (const char* cores = std::getenv("TOLVANE_TEST_CORES"))
+        return std::atoi(cores);
+    unsigned n = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        n = static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
     return n == 0 ? 1 : n > 8 ? 8 : static_cast<int>(n);
 }
 
