@@ -289,6 +289,14 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[k]);
     }
+    // Every row runs on one thread but the pipeline's, whose thread counts are forced: left to
+    // the dispatcher, big calls would take threads and mix them into the paths' and the
+    // schedules' columns, which hold the single-thread aims.
+#if defined(_WIN32)
+    _putenv("TOLVANE_THREADS=1");
+#else
+    setenv("TOLVANE_THREADS", "1", 1);
+#endif
     const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 96, 128, 256};
     const bool only = tapsOnly || threadsOnly || companionsOnly || longOnly;
     const std::vector<int> counts = only    ? std::vector<int>{}
