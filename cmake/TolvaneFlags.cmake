@@ -48,4 +48,6 @@ endif()
 if(TOLVANE_SANITIZE)
   add_compile_options(${TOLVANE_SANITIZE_FLAGS})
   add_link_options(${TOLVANE_SANITIZE_FLAGS})
+  # Build types without debug information still get line tables, for the reports.
+  add_compile_options($<$<CONFIG:Release,MinSizeRel>:-g1>)
 endif()

@@ -203,10 +203,11 @@ Pool& pool()
     return p;
 }
 
-// The cores this process may run on, capped, at least 1: on Linux those its affinity mask
-// allows, since the hardware's count ignores taskset and a container's cpuset, and a pipeline
-// thread without a core of its own stalls the others. Asked once: the C++ runtime may read
-// the count from the file system each time.
+// The cores this process may run on, capped, at least 1: on Linux those the affinity mask of
+// the thread that first asks allows (the process's, unless the host pinned that thread; the
+// workers inherit it), since the hardware's count ignores taskset and a container's cpuset,
+// and a pipeline thread without a core of its own stalls the others. Asked once: the C++
+// runtime may read the count from the file system each time.
 int hardwareThreads()
 {
     static const int count = [] {
