@@ -517,43 +517,47 @@ int main(int argc, char** argv)
             }
     }
 
-    if (tapsCounts.empty())
-        return 0;
-    std::printf("\ntaps form, ns per sample (lambda %.2f; best vector path here: %s): "
-                "allpassCascadeTaps into a preallocated count x (order + 1) matrix\n",
-                LAMBDA, allpassPathInfo(allpassBestPath()).name);
-    std::printf("%7s %6s %9s %9s %9s %9s %11s %11s %11s %13s\n", "count", "order", "state",
-                "write", "taps", "plainTaps", "taps/state", "taps/write", "plain/taps",
-                "taps/(s+w)");
-    for (int count : tapsCounts)
-        for (int order : tapsOrders) {
-            auto& ns = collector.nsPerSample;
-            const double st = ns[key("state", order, count)];
-            const double wr = ns[key("write", order, count)];
-            const double ta = ns[key("taps", order, count)];
-            const double pt = ns[key("plainTaps", order, count)];
-            std::printf("%7d %6d %9.3f %9.3f %9.3f %9.3f %11.2f %11.2f %11.2f %13.2f\n", count,
-                        order, st, wr, ta, pt, st > 0 ? ta / st : 0.0, wr > 0 ? ta / wr : 0.0,
-                        ta > 0 ? pt / ta : 0.0, st + wr > 0 ? ta / (st + wr) : 0.0);
-        }
+    if (!tapsCounts.empty()) {
+        std::printf("\ntaps form, ns per sample (lambda %.2f; best vector path here: %s): "
+                    "allpassCascadeTaps into a preallocated count x (order + 1) matrix\n",
+                    LAMBDA, allpassPathInfo(allpassBestPath()).name);
+        std::printf("%7s %6s %9s %9s %9s %9s %11s %11s %11s %13s\n", "count", "order", "state",
+                    "write", "taps", "plainTaps", "taps/state", "taps/write", "plain/taps",
+                    "taps/(s+w)");
+        for (int count : tapsCounts)
+            for (int order : tapsOrders) {
+                auto& ns = collector.nsPerSample;
+                const double st = ns[key("state", order, count)];
+                const double wr = ns[key("write", order, count)];
+                const double ta = ns[key("taps", order, count)];
+                const double pt = ns[key("plainTaps", order, count)];
+                std::printf("%7d %6d %9.3f %9.3f %9.3f %9.3f %11.2f %11.2f %11.2f %13.2f\n",
+                            count, order, st, wr, ta, pt, st > 0 ? ta / st : 0.0,
+                            wr > 0 ? ta / wr : 0.0, ta > 0 ? pt / ta : 0.0,
+                            st + wr > 0 ? ta / (st + wr) : 0.0);
+            }
+    }
 
-    std::printf("\ncompanions, ns per sample (lambda %.2f; best vector path here: %s): state is "
-                "allpassCascade on all the samples as one signal, write y written once; aims "
-                "acorr/state <= 1.3, filter/(s+w) <= 1.5\n",
-                LAMBDA, allpassPathInfo(allpassBestPath()).name);
-    std::printf("%12s %6s %9s %9s %9s %9s %11s %13s\n", "input", "order", "state", "write",
-                "acorr", "filter", "acorr/state", "filter/(s+w)");
-    for (const auto& [len, frames] : companionShapes)
-        for (int order : companionOrders) {
-            auto& ns = collector.nsPerSample;
-            const std::string shape = std::to_string(len) + "x" + std::to_string(frames);
-            const int total = len * frames;
-            const double st = ns[key(("cstate" + shape).c_str(), order, total)];
-            const double wr = ns[key(("cwrite" + shape).c_str(), order, total)];
-            const double ac = ns[key(("cacorr" + shape).c_str(), order, total)];
-            const double fi = ns[key(("cfilter" + shape).c_str(), order, total)];
-            std::printf("%12s %6d %9.3f %9.3f %9.3f %9.3f %11.2f %13.2f\n", shape.c_str(), order,
-                        st, wr, ac, fi, st > 0 ? ac / st : 0.0, st + wr > 0 ? fi / (st + wr) : 0.0);
-        }
+    if (!companionShapes.empty()) {
+        std::printf("\ncompanions, ns per sample (lambda %.2f; best vector path here: %s): "
+                    "state is allpassCascade on all the samples as one signal, write y written "
+                    "once; aims acorr/state <= 1.3, filter/(s+w) <= 1.5\n",
+                    LAMBDA, allpassPathInfo(allpassBestPath()).name);
+        std::printf("%12s %6s %9s %9s %9s %9s %11s %13s\n", "input", "order", "state", "write",
+                    "acorr", "filter", "acorr/state", "filter/(s+w)");
+        for (const auto& [len, frames] : companionShapes)
+            for (int order : companionOrders) {
+                auto& ns = collector.nsPerSample;
+                const std::string shape = std::to_string(len) + "x" + std::to_string(frames);
+                const int total = len * frames;
+                const double st = ns[key(("cstate" + shape).c_str(), order, total)];
+                const double wr = ns[key(("cwrite" + shape).c_str(), order, total)];
+                const double ac = ns[key(("cacorr" + shape).c_str(), order, total)];
+                const double fi = ns[key(("cfilter" + shape).c_str(), order, total)];
+                std::printf("%12s %6d %9.3f %9.3f %9.3f %9.3f %11.2f %13.2f\n", shape.c_str(),
+                            order, st, wr, ac, fi, st > 0 ? ac / st : 0.0,
+                            st + wr > 0 ? fi / (st + wr) : 0.0);
+            }
+    }
     return 0;
 }
