@@ -289,17 +289,21 @@ void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, 
     allpassPathInfo(path).correlate(samples, order, lambda, count, state, r);
 }
 
-// The pipeline fills and drains once a call, each over threads - 1 blocks, so a call wants
-// at least 8 blocks a thread; and each block fills and drains every wavefront once, which
-// costs some 70 steps of a 64-section group, so a block wants at least 512 samples. 2048 at
-// most, as the single-thread call's blocks. Measured with the pool at 4096 and 16384 samples,
-// 256-sample blocks lost to these on 2 to 4 threads in two runs each (2 threads 0.57-0.95 x
-// against 0.80-1.54 x over one thread).
+// The block trades two costs. Each block fills and drains every wavefront of a stretch once,
+// about 512 samples' worth of steady steps for a 64-section group (timed inside the threads
+// here: a thread's 64 sections over 2^20 samples took 7.6 ms in 2048-sample blocks, 6.2 ms in
+// 32768); and the pipeline fills and drains once a call, over threads - 1 blocks. The sum,
+// 512 / block + (threads - 1) * block / count, is least at block = sqrt(512 * count /
+// (threads - 1)); here that in multiples of 256, from 512 to 16384 samples (a ring of 4 slots
+// then holds 512 KiB, a core's L2).
 int32_t allpassPipelineBlock(int32_t count, int threads)
 {
-    const int32_t most = 2048, least = 512;
-    const int64_t even = static_cast<int64_t>(count) / (8 * static_cast<int64_t>(threads));
-    return even > most ? most : even < least ? least : static_cast<int32_t>(even);
+    const int64_t most = 16384, least = 512, step = 256;
+    const int64_t bound = 512 * static_cast<int64_t>(count) / (threads > 1 ? threads - 1 : 1);
+    int64_t block = least;
+    while (block + step <= most && (block + step) * (block + step) <= bound)
+        block += step;
+    return static_cast<int32_t>(block);
 }
 
 void allpassCascadePipelineOn(AllpassPath path, int threads, int32_t block,
