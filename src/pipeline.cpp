@@ -44,8 +44,9 @@ constexpr int64_t RING = 4;
 // Doubles a cache line holds; every per-thread buffer starts on a line of its own.
 constexpr std::size_t LINE = 64 / sizeof(double);
 // A waiting thread spins this long before it gives up its core between polls: longer than a
-// block takes, since on a busy machine a yield can hand the core to another process for a
-// whole time slice, and the threads behind wait with it.
+// neighbour in step takes to hand a block on (up to a block of 16384 samples through a
+// 128-section stretch, some 180 us here), since on a busy machine a yield can hand the core to
+// another process for a whole time slice, and the threads behind wait with it.
 constexpr std::chrono::microseconds SPIN_TIME{200};
 
 struct alignas(64) Counter {
