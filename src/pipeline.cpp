@@ -2,11 +2,16 @@
 //
 // Between thread t and thread t + 1 sits a ring of a few block-sized slots: t writes the last
 // section's outputs for block b (and for the filter its partial sums) into slot b % RING, and
-// t + 1 copies them out. Each thread reads and writes a ring only by copying a whole slot to or
-// from a buffer of its own: read straight from the ring inside the wavefront, every cache miss
-// on the other core's data stalled the chain itself (in a prototype: 22 against 10.5 ns a
-// sample at 256 sections on 8 threads). The taps need no ring: the column before a stretch is in the
-// caller's matrix, copied the same way.
+// t + 1 runs its stretch straight from the slot. Thread t fills its own buffers in the
+// wavefront and copies each whole block into the slot with streaming stores, so that no line
+// of the slot sits modified in t's cache when t + 1 reads it: in a prototype that read slots
+// written with plain stores, every such miss on the other core's data stalled the chain
+// itself (22 against 10.5 ns a sample at 256 sections on 8 threads), and t + 1 had to copy
+// each slot out first. Read straight from memory, the sequential reads are the prefetchers'
+// (here at 2^20 samples, against copying the slot out: 4 threads 2.58 against 2.34 x over
+// one at 128 sections, 8 threads 4.75 against 4.10 x at 256; 2 threads the same). The taps
+// need no ring: the column before a stretch is in the caller's matrix, written by the thread
+// before with plain stores, so it is copied out first.
 //
 // Everything one thread writes often sits in cache lines of its own: in the prototype, false
 // sharing made one thread 2.3 times slower.
@@ -116,7 +121,7 @@ struct Call {
 
     const double* initial;  // the state as the call found it: tap g0 before the call
     Counter* done;          // done[t]: blocks thread t has handed on
-    Counter* copied;        // copied[t]: blocks of thread t - 1's ring that thread t has copied
+    Counter* copied;        // copied[t]: blocks of thread t - 1's ring that thread t is done with
     double* own;            // thread t's buffers from own + t * ownSize
     std::size_t ownSize;
     double* rings;          // the ring after thread t from rings + t * ringSize
@@ -240,7 +245,7 @@ void runThread(void* context, int t, int threads)
     s.stride = c.stride;
     s.first = filter ? c.b[0] : 0.0;
     s.coef = filter ? c.b + g0 + 1 : nullptr;
-    s.sumIn = t > 0 ? sums : nullptr;
+    s.sumIn = nullptr;
     s.acc = acc;
     s.energy = t == 0 ? &energy : nullptr;
 
@@ -255,14 +260,13 @@ void runThread(void* context, int t, int threads)
             waitFor(c.done[t - 1].value, b + 1);
             if (taps) {
                 copy(values, c.taps + static_cast<std::size_t>(g0) * c.stride + at, m);
+                in = values;
             } else {
                 const double* slot = ringIn + static_cast<std::size_t>(b % RING) * c.slotSize;
-                copy(values, slot, m);
+                in = slot;
                 if (filter)
-                    copy(sums, slot + span(block), m);
-                c.copied[t].value.store(b + 1, std::memory_order_release);
+                    s.sumIn = slot + span(block);
             }
-            in = values;
         } else if (taps) {
             copy(c.taps + at, in, m);
         }
@@ -274,6 +278,8 @@ void runThread(void* context, int t, int threads)
         s.sumOut = filter ? (last ? c.y + at : sums) : nullptr;
         s.x = c.samples + at;
         c.path->stretch(s);
+        if (t > 0 && !taps)
+            c.copied[t].value.store(b + 1, std::memory_order_release);
         if (!last) {
             if (!taps) {
                 waitFor(c.copied[t + 1].value, b + 1 - RING);
