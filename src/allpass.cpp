@@ -152,8 +152,12 @@ bool wavefrontPays(int32_t count)
 // The threads a call takes: 1, or the pipeline's count. Measured with the persistent pool
 // (workers.cpp) on this shared 15-core AMD EPYC, taskset -c 6-14, speed-up over one thread at
 // the dispatcher's block, three full runs and two more of the short calls:
-// - 64 sections: at most 1.37 x, and down to 0.65 x on 2 to 6 threads (4096 samples on 6), so
-//   no call below 96 sections takes threads.
+// - 64 sections: at most 1.37 x, and down to 0.65 x on 2 to 6 threads (4096 samples on 6).
+//   Since the threads read the rings' slots in place, 2 threads gained at 64 sections from
+//   65536 samples on in both runs made (65536: 1.28 and 1.27 x; 2^18: 1.35, 1.35; 2^20: 1.37,
+//   1.38), as they had in the three runs before at 65536 (1.19-1.24 x); at 16384 only
+//   1.10-1.17 x, once 0.94. So from 64 sections on a call takes threads, but below 96 only
+//   from 65536 samples, and then at most 2 (one a 32 sections).
 // - From 96 on, 2 to 6 threads gained in every run where a thread had at least some 512K
 //   section-samples (order x count) and 32 sections and the call at least 1.5M: 96 x 16384 on
 //   3 threads 1.21-1.48 x, 128 x 16384 on 4 1.30-2.64 x, 192 x 16384 on 6 1.58-2.71 x.
@@ -171,7 +175,7 @@ int pipelineThreads(int32_t order, int32_t count)
     const int64_t work = static_cast<int64_t>(order) * count;
     const int64_t perThread = int64_t{1} << 19;
     const int64_t most = 6;
-    if (order < 96 || work < 3 * perThread)
+    if (order < 64 || work < 3 * perThread || (order < 96 && count < 65536))
         return 1;
     int64_t k = work / perThread;
     if (k > order / 32)
