@@ -254,6 +254,12 @@ double best(const std::vector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
+// a / b for the tables' ratio columns; 0 where b has no time, a row this run left out.
+double ratio(double a, double b)
+{
+    return b > 0 ? a / b : 0.0;
+}
+
 std::string key(const char* what, int order, int count)
 {
     return std::string(what) + "/" + std::to_string(order) + "/" + std::to_string(count);
@@ -439,8 +445,7 @@ int main(int argc, char** argv)
                 for (const AllpassPath& p : keep)
                     if (p != AllpassPath::plain)
                         std::printf(" %9.3f", ns[key(allpassPathInfo(p).name, order, count)]);
-                std::printf(" %9.3f %12.2f %12.2f\n", di, fl > 0 ? di / fl : 0.0,
-                            di > 0 ? pl / di : 0.0);
+                std::printf(" %9.3f %12.2f %12.2f\n", di, ratio(di, fl), ratio(pl, di));
             }
     }
 
@@ -468,7 +473,7 @@ int main(int argc, char** argv)
                     std::printf(" %12.3f", at(threads));
                 for (int threads : threadCounts)
                     if (threads > 1)
-                        std::printf(" %11.2fx", at(threads) > 0 ? at(1) / at(threads) : 0.0);
+                        std::printf(" %11.2fx", ratio(at(1), at(threads)));
                 std::printf("\n");
             }
         std::printf("\nthe other forms' pipeline, ns per sample and the speed-up over one "
@@ -491,7 +496,7 @@ int main(int argc, char** argv)
                     std::printf(" %12.3f", at(threads));
                 for (int threads : formThreads)
                     if (threads > 1)
-                        std::printf(" %11.2fx", at(threads) > 0 ? at(1) / at(threads) : 0.0);
+                        std::printf(" %11.2fx", ratio(at(1), at(threads)));
                 std::printf("\n");
             }
     }
@@ -511,7 +516,7 @@ int main(int argc, char** argv)
                 std::printf("%7d %6d %9.3f", count, order, fl);
                 for (const auto& schedule : schedules) {
                     const double t = ns[key(schedule.first, order, count)];
-                    std::printf(" %9.3f %6.2fx", t, fl > 0 ? t / fl : 0.0);
+                    std::printf(" %9.3f %6.2fx", t, ratio(t, fl));
                 }
                 std::printf("\n");
             }
@@ -532,9 +537,8 @@ int main(int argc, char** argv)
                 const double ta = ns[key("taps", order, count)];
                 const double pt = ns[key("plainTaps", order, count)];
                 std::printf("%7d %6d %9.3f %9.3f %9.3f %9.3f %11.2f %11.2f %11.2f %13.2f\n",
-                            count, order, st, wr, ta, pt, st > 0 ? ta / st : 0.0,
-                            wr > 0 ? ta / wr : 0.0, ta > 0 ? pt / ta : 0.0,
-                            st + wr > 0 ? ta / (st + wr) : 0.0);
+                            count, order, st, wr, ta, pt, ratio(ta, st), ratio(ta, wr),
+                            ratio(pt, ta), ratio(ta, st + wr));
             }
     }
 
@@ -555,8 +559,7 @@ int main(int argc, char** argv)
                 const double ac = ns[key(("cacorr" + shape).c_str(), order, total)];
                 const double fi = ns[key(("cfilter" + shape).c_str(), order, total)];
                 std::printf("%12s %6d %9.3f %9.3f %9.3f %9.3f %11.2f %13.2f\n", shape.c_str(),
-                            order, st, wr, ac, fi, st > 0 ? ac / st : 0.0,
-                            st + wr > 0 ? fi / (st + wr) : 0.0);
+                            order, st, wr, ac, fi, ratio(ac, st), ratio(fi, st + wr));
             }
     }
     return 0;
