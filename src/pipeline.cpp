@@ -121,7 +121,7 @@ struct Call {
 
     const double* initial;  // the state as the call found it: tap g0 before the call
     Counter* done;          // done[t]: blocks thread t has handed on
-    Counter* copied;        // copied[t]: blocks of thread t - 1's ring that thread t is done with
+    Counter* consumed;      // consumed[t]: blocks of thread t - 1's ring that thread t is done with
     double* own;            // thread t's buffers from own + t * ownSize
     std::size_t ownSize;
     double* rings;          // the ring after thread t from rings + t * ringSize
@@ -279,10 +279,10 @@ void runThread(void* context, int t, int threads)
         s.x = c.samples + at;
         c.path->stretch(s);
         if (t > 0 && !taps)
-            c.copied[t].value.store(b + 1, std::memory_order_release);
+            c.consumed[t].value.store(b + 1, std::memory_order_release);
         if (!last) {
             if (!taps) {
-                waitFor(c.copied[t + 1].value, b + 1 - RING);
+                waitFor(c.consumed[t + 1].value, b + 1 - RING);
                 double* slot = ringOut + static_cast<std::size_t>(b % RING) * c.slotSize;
                 handOn(slot, values, m);
                 if (filter)
@@ -333,7 +333,7 @@ void run(Call& c, int threads)
     c.own = initial + lines(order + 1);
     c.rings = c.own + k * c.ownSize;
     c.done = counters.get();
-    c.copied = counters.get() + k;
+    c.consumed = counters.get() + k;
     workersRun(threads, runThread, &c);
 }
 
