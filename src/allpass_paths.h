@@ -192,8 +192,9 @@ enum class AllpassForm { state, filter, correlate };
 AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, int32_t order,
                                    int32_t count);
 
-// Forces the schedule of every later state-only call at every order on every vector path (the
-// other forms always run groups), chosen undoing it: for tests and benchmarks, while no other thread runs the kernel. The bits stay the same.
+// Forces the schedule of every later state-only call at every order on every vector path, and
+// of the pipeline's state-only stretches (the other forms always run groups), chosen undoing
+// it: for tests and benchmarks, while no other thread runs the kernel. The bits stay the same.
 void allpassForceSchedule(AllpassSchedule schedule);
 
 #endif

@@ -1197,6 +1197,23 @@ struct Cascade {
         assert(s.count >= 1 && s.order >= 1);
         assert(!s.feeds || s.order % W == 0);
         const bool taps = s.kind == AllpassStretchKind::taps;
+        // A state-only stretch of more than a group sweeps where a sweep pays over the block,
+        // as the single-thread call does; one that feeds the next stretch only where a sweep's
+        // size holds it exactly, since only the last lane of the last vector hands a block on.
+        // Where each of 2 threads runs 96 sections (a group of 64 and one of 32), this took the
+        // pipeline from 1.61 to 1.73-1.76 times one thread's speed (2^20 samples, AVX2).
+        const bool swept = s.kind == AllpassStretchKind::state &&
+                           sweepPays(AllpassForm::state, s.order, s.count) &&
+                           (!s.feeds || sweepHoldsExactly(s.order));
+        if (swept) {
+            if (s.feeds)
+                sweep<Output::lastSection>(s.in, s.count, s.order, s.lambda, s.tap0, s.state,
+                                           Sums{}, s.out);
+            else
+                sweep<Output::stateOnly>(s.in, s.count, s.order, s.lambda, s.tap0, s.state,
+                                         Sums{});
+            return;
+        }
         const double* in = s.in;
         double tap0 = s.tap0;
         for (int32_t g = 0; g < s.order; g += GROUP) {
@@ -1298,18 +1315,27 @@ private:
                allpassScheduleFor(form, W, GROUP, order, count) == AllpassSchedule::sweep;
     }
 
+    // Whether a sweep's size holds exactly `order` sections.
+    static constexpr bool sweepHoldsExactly(int32_t order)
+    {
+        for (int v : SWEEP_VECTORS)
+            if (order == W * v)
+                return true;
+        return false;
+    }
+
     // The sweep for GROUP < order <= SWEEP_MAX: Wavefront::run for Out, in the smallest size
-    // from SWEEP_VECTORS[I] on that holds the sections.
+    // from SWEEP_VECTORS[I] on that holds the sections (exactly, for Output::lastSection).
     template <Output Out, int I = 0>
     static void sweep(const double* in, int32_t count, int32_t order, double lambda, double tap0,
-                      double* state, const Sums& sums)
+                      double* state, const Sums& sums, double* out = nullptr)
     {
         constexpr int V = SWEEP_VECTORS[I];
         if constexpr (I + 1 < SWEEP_SIZES) {
             if (order > W * V)
-                return sweep<Out, I + 1>(in, count, order, lambda, tap0, state, sums);
+                return sweep<Out, I + 1>(in, count, order, lambda, tap0, state, sums, out);
         }
-        Wavefront<Isa, V, Out>::run(in, count, order, lambda, tap0, state, nullptr, 0, sums);
+        Wavefront<Isa, V, Out>::run(in, count, order, lambda, tap0, state, out, 0, sums);
     }
 
     // The narrowest wavefront that holds `order` sections.

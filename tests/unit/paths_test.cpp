@@ -2,6 +2,7 @@
 // correlation's sums, against the reference cascade: same bits everywhere.
 #include "allpass.h"
 #include "allpass_paths.h"
+#include "forced_schedule.h"
 #include "reference.h"
 
 #include <gtest/gtest.h>
@@ -202,14 +203,6 @@ TEST(Paths, MatchReferenceAtEveryScheduleEdge)
                 return;
         }
 }
-
-// Forces the long cascades' schedule for one scope.
-struct ForcedSchedule {
-    explicit ForcedSchedule(AllpassSchedule schedule) { allpassForceSchedule(schedule); }
-    ~ForcedSchedule() { allpassForceSchedule(AllpassSchedule::chosen); }
-    ForcedSchedule(const ForcedSchedule&) = delete;
-    ForcedSchedule& operator=(const ForcedSchedule&) = delete;
-};
 
 // Each path's group boundary (16 sections portable, 32 SSE2 and NEON, 64 AVX2) and the edges of
 // every sweep size (20 to 64 vectors of 1, 2 or 4 lanes), both schedules forced, with lengths

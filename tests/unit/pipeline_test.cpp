@@ -4,6 +4,7 @@
 // reference cascade: state only, every tap, the filter and the correlation.
 #include "allpass.h"
 #include "allpass_paths.h"
+#include "forced_schedule.h"
 #include "reference.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,28 @@ TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
             cases.push_back({order, 37, block});
     for (const Case& c : cases)
         ASSERT_EQ(check(c, rng), "");
+}
+
+// The sweep forced on stretches longer than a group: orders whose stretches on 2 or 3 threads
+// are exactly a sweep's size for each lane width (so that a stretch feeding the next one
+// sweeps too), and one section more, which leaves the last stretch a vector past one.
+TEST(Pipeline, SweptStretchesMatchReference)
+{
+    const ForcedSchedule forced(AllpassSchedule::sweep);
+    std::mt19937_64 rng(20261224);
+    std::vector<int> orders;
+    for (const int lanes : {1, 2, 4})
+        for (const int threads : {2, 3})
+            for (const int vectors : {20, 24, 64})
+                for (const int extra : {0, 1})
+                    orders.push_back(lanes * vectors * threads + extra);
+    std::sort(orders.begin(), orders.end());
+    orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
+    for (const int order : orders)
+        for (const int count : {13, 16 * 9 + 5}) {
+            SCOPED_TRACE("sweep forced");
+            ASSERT_EQ(check({order, count, 16}, rng), "");
+        }
 }
 
 }  // namespace
