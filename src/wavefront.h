@@ -342,6 +342,13 @@ private:
     static constexpr int REGISTER_PREVIOUS = V <= 4 ? V : 0;
 
     static constexpr bool FILTER = has(Out, Output::filterSum);
+
+    // Output::filterSum in the steady two-step loop: from 6 vectors on, the last section's sums
+    // are written once a pass, after the round of the vectors (see stepTwice); at 5, where a
+    // test in each vector's round costs no more than making step d's sum again, in the round.
+    // Measured with AVX2 at 20 to 40 sections: 1-2 % slower at 5 vectors, 5-9 % faster at 6,
+    // 7, 8 and 10.
+    static constexpr bool SUMS_AFTER_ROUND = V >= 6;
     static constexpr bool CORRELATE = has(Out, Output::correlation);
 
     // The correlation's X(d - j) for j in 1..HISTORY make X(d), and X(d - m) is vector m's.
@@ -757,11 +764,17 @@ private:
         if (m != frame.sumVector)
             return;
         const int64_t i = d - frame.lastOffset;
-        if (!Masked || (i >= 0 && i < frame.count)) {
-            alignas(64) double lane[W];
-            Isa::store(lane, v);
-            frame.sumOut[i] = lane[frame.sumLane];
-        }
+        if (!Masked || (i >= 0 && i < frame.count))
+            putLastSum(i, frame, v);
+    }
+
+    // Output::filterSum: the last section's lane of v, the sum through it for sample i, to
+    // sumOut[i].
+    static TOLVANE_INLINE void putLastSum(int64_t i, const Frame& frame, Vec v)
+    {
+        alignas(64) double lane[W];
+        Isa::store(lane, v);
+        frame.sumOut[i] = lane[frame.sumLane];
     }
 
     // Output::everyTap: steps first .. last - 1, staged, to their sections' columns. W steps of
@@ -959,7 +972,8 @@ private:
             Vec sumA = a;
             if constexpr (FILTER) {
                 sumA = accumulate(m == 0 ? sumHead0 : sumIn[guardIndex(m - 1, V)], coef[m], a);
-                putSum<Masked>(d, m, frame, sumA);
+                if constexpr (Masked || !SUMS_AFTER_ROUND)
+                    putSum<Masked>(d, m, frame, sumA);
                 if (m == V - 1)
                     lastSum = sumA;
             }
@@ -979,7 +993,8 @@ private:
                 // Step d + 1 of vector m + 1, from step d of vector m.
                 if constexpr (FILTER) {
                     sumOut[up] = accumulate(sumA, coef[up], b);
-                    putSum<Masked>(d + 1, up, frame, sumOut[up]);
+                    if constexpr (Masked || !SUMS_AFTER_ROUND)
+                        putSum<Masked>(d + 1, up, frame, sumOut[up]);
                 }
             }
             spare[m] = a;
@@ -998,7 +1013,18 @@ private:
         put(d + 1, 0, frame, b, spare + V);
         if constexpr (FILTER) {
             sumOut[0] = accumulate(sumHead1, coef[0], b);
-            putSum<Masked>(d + 1, 0, frame, sumOut[0]);
+            if constexpr (Masked || !SUMS_AFTER_ROUND) {
+                putSum<Masked>(d + 1, 0, frame, sumOut[0]);
+            } else {
+                // Every lane holds a sample, and the last section's sums of both steps are
+                // taken here, once, rather than by a test in every vector's round: step d's
+                // made again from the same operands (so the same bits), step d + 1's as stored.
+                const int last = frame.sumVector;
+                const Vec up = last == 0 ? sumHead0 : sumIn[last - 1];
+                putLastSum(d - frame.lastOffset, frame,
+                           accumulate(up, Isa::load(frame.coef + last * W), spare[last]));
+                putLastSum(d + 1 - frame.lastOffset, frame, sumOut[last]);
+            }
             partOlder = lastSum;
         }
         headPrev = head1;
