@@ -342,14 +342,13 @@ private:
     static constexpr int REGISTER_PREVIOUS = V <= 4 ? V : 0;
 
     static constexpr bool FILTER = has(Out, Output::filterSum);
+    static constexpr bool CORRELATE = has(Out, Output::correlation);
 
     // Output::filterSum in the steady two-step loop: from 6 vectors on, the last section's sums
-    // are written once a pass, after the round of the vectors (see stepTwice); at 5, where a
-    // test in each vector's round costs no more than making step d's sum again, in the round.
-    // Measured with AVX2 at 20 to 40 sections: 1-2 % slower at 5 vectors, 5-9 % faster at 6,
-    // 7, 8 and 10.
+    // are written once a pass, after the round of the vectors (see stepTwice); up to 5, in the
+    // round, where testing each vector costs no more than making step d's sum again. Measured
+    // with AVX2 at 20 to 40 sections: 1-2 % slower at 5 vectors, 5-9 % faster at 6, 7, 8, 10.
     static constexpr bool SUMS_AFTER_ROUND = V >= 6;
-    static constexpr bool CORRELATE = has(Out, Output::correlation);
 
     // The correlation's X(d - j) for j in 1..HISTORY make X(d), and X(d - m) is vector m's.
     static constexpr int HISTORY = V + 1;

@@ -131,7 +131,8 @@ TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
 
 // The sweep forced on stretches longer than a group: orders whose stretches on 2 or 3 threads
 // are exactly a sweep's size for each lane width (so that a stretch feeding the next one
-// sweeps too), and one section more, which leaves the last stretch a vector past one.
+// sweeps too), and one section more, which gives the last stretch one vector more and so a
+// larger sweep with lanes left idle.
 TEST(Pipeline, SweptStretchesMatchReference)
 {
     const ForcedSchedule forced(AllpassSchedule::sweep);
