@@ -938,6 +938,8 @@ private:
                                          Vec* xd)
     {
         static_assert(REGISTER_PREVIOUS == 0, "the step before the last is all in memory here");
+        // Output::filterSum: whether each vector's round writes the last section's sums.
+        constexpr bool SUMS_IN_ROUND = Masked || !SUMS_AFTER_ROUND;
         const double sample0 = sampleAt<Masked>(d, in, frame);
         const double sample1 = sampleAt<Masked>(d + 1, in, frame);
         const Vec head0 = Isa::shiftIn(older[V - 1], sample0);
@@ -971,7 +973,7 @@ private:
             Vec sumA = a;
             if constexpr (FILTER) {
                 sumA = accumulate(m == 0 ? sumHead0 : sumIn[guardIndex(m - 1, V)], coef[m], a);
-                if constexpr (Masked || !SUMS_AFTER_ROUND)
+                if constexpr (SUMS_IN_ROUND)
                     putSum<Masked>(d, m, frame, sumA);
                 if (m == V - 1)
                     lastSum = sumA;
@@ -992,7 +994,7 @@ private:
                 // Step d + 1 of vector m + 1, from step d of vector m.
                 if constexpr (FILTER) {
                     sumOut[up] = accumulate(sumA, coef[up], b);
-                    if constexpr (Masked || !SUMS_AFTER_ROUND)
+                    if constexpr (SUMS_IN_ROUND)
                         putSum<Masked>(d + 1, up, frame, sumOut[up]);
                 }
             }
@@ -1012,7 +1014,7 @@ private:
         put(d + 1, 0, frame, b, spare + V);
         if constexpr (FILTER) {
             sumOut[0] = accumulate(sumHead1, coef[0], b);
-            if constexpr (Masked || !SUMS_AFTER_ROUND) {
+            if constexpr (SUMS_IN_ROUND) {
                 putSum<Masked>(d + 1, 0, frame, sumOut[0]);
             } else {
                 // Every lane holds a sample, and the last section's sums of both steps are
