@@ -57,6 +57,10 @@ struct Avx2 {
         const Vec rotated = _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));
         return _mm256_blend_pd(rotated, _mm256_set1_pd(x), 1);
     }
+    static Vec shiftInLane0(Vec v, Vec u)
+    {
+        return _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3)), u, 1);
+    }
     static Vec inRange(Vec d, Vec lo, Vec hi)
     {
         return _mm256_and_pd(_mm256_cmp_pd(lo, d, _CMP_LE_OQ), _mm256_cmp_pd(d, hi, _CMP_LT_OQ));

@@ -40,6 +40,7 @@ struct Neon {
         vst1q_f64(to[1], t[1]);
     }
     static Vec shiftIn(Vec v, double x) { return vzip1q_f64(vdupq_n_f64(x), v); }
+    static Vec shiftInLane0(Vec v, Vec u) { return vzip1q_f64(u, v); }
     static uint64x2_t inRange(Vec d, Vec lo, Vec hi)
     {
         return vandq_u64(vcleq_f64(lo, d), vcltq_f64(d, hi));

@@ -26,6 +26,7 @@ struct Scalar {
     static void transpose(Vec (&)[1]) {}
     static void storeTransposed(double* const (&to)[1], const Vec (&r)[1]) { *to[0] = r[0]; }
     static Vec shiftIn(Vec, double x) { return x; }
+    static Vec shiftInLane0(Vec, Vec u) { return u; }
     static bool inRange(Vec d, Vec lo, Vec hi) { return lo <= d && d < hi; }
     static Vec select(bool mask, Vec a, Vec b) { return mask ? a : b; }
 };

@@ -40,6 +40,7 @@ struct Sse2 {
         _mm_storeu_pd(to[1], t[1]);
     }
     static Vec shiftIn(Vec v, double x) { return _mm_unpacklo_pd(_mm_set_sd(x), v); }
+    static Vec shiftInLane0(Vec v, Vec u) { return _mm_unpacklo_pd(u, v); }
     static Vec inRange(Vec d, Vec lo, Vec hi)
     {
         return _mm_and_pd(_mm_cmple_pd(lo, d), _mm_cmplt_pd(d, hi));

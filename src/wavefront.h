@@ -118,9 +118,10 @@ constexpr int guardIndex(int i, int n)
 }
 
 // Isa provides: type Vec, constant W, and set1, add, sub, mul, load, store (aligned), shiftIn
-// (returns {x, v[0], ..., v[W-2]}), inRange (lane mask: lo <= d < hi), select (mask ? a : b),
-// transpose (W vectors in place: rows[j][l] <- rows[l][j]) and storeTransposed (lane l of the
-// W vectors to[l][0..W), unaligned, in whatever way stores fastest).
+// (returns {x, v[0], ..., v[W-2]}), shiftInLane0 (returns {u[0], v[0], ..., v[W-2]}), inRange
+// (lane mask: lo <= d < hi), select (mask ? a : b), transpose (W vectors in place: rows[j][l]
+// <- rows[l][j]) and storeTransposed (lane l of the W vectors to[l][0..W), unaligned, in
+// whatever way stores fastest).
 //
 // The sums travel with the wavefront. The filter's partial sum for a sample enters vector 0's
 // lane 0 with the sample and goes from section to section exactly as the sample's value does,
@@ -349,6 +350,13 @@ private:
     // round, where testing each vector costs no more than making step d's sum again. Measured
     // with AVX2 at 20 to 40 sections: 1-2 % slower at 5 vectors, 5-9 % faster at 6, 7, 8, 10.
     static constexpr bool SUMS_AFTER_ROUND = V >= 6;
+
+    // Output::filterSum with no partial sums coming in: the sum entering section 0, the first
+    // coefficient times the sample, is made in lane 0 of a vector product with the head, whose
+    // lane 0 is the sample (so the same bits), which spares broadcasting a scalar product: one
+    // shuffle a step fewer. Measured with AVX2: 2-6 % faster at 5 to 12 vectors, some 2 %
+    // slower at 16, where the constant's register is one the steps need.
+    static constexpr bool FIRST_PRODUCT_IN_LANES = V <= 12;
 
     // The correlation's X(d - j) for j in 1..HISTORY make X(d), and X(d - m) is vector m's.
     static constexpr int HISTORY = V + 1;
@@ -711,14 +719,18 @@ private:
     }
 
     // Output::filterSum: the sums entering vector 0 at step d, from vector V - 1's sums after
-    // step d - 2 and the sum entering section 0 with the sample.
+    // step d - 2 and the sum entering section 0 with the sample; head is vector 0's input at
+    // step d, the sample in lane 0.
     template <bool Masked>
-    static TOLVANE_INLINE Vec sumHead(int64_t d, double sample, const Frame& frame,
+    static TOLVANE_INLINE Vec sumHead(int64_t d, double sample, Vec head, const Frame& frame,
                                       Vec lastTwoBack)
     {
-        const double entering = frame.sumIn == nullptr ? frame.first * sample
-                                                        : sampleAt<Masked>(d, frame.sumIn, frame);
-        return Isa::shiftIn(lastTwoBack, entering);
+        if (frame.sumIn != nullptr)
+            return Isa::shiftIn(lastTwoBack, sampleAt<Masked>(d, frame.sumIn, frame));
+        if constexpr (FIRST_PRODUCT_IN_LANES)
+            return Isa::shiftInLane0(lastTwoBack, Isa::mul(Isa::set1(frame.first), head));
+        else
+            return Isa::shiftIn(lastTwoBack, frame.first * sample);
     }
 
     // Output::correlation: X(d) into xd[0] from X(d - HISTORY), and the sample's square added.
@@ -877,7 +889,7 @@ private:
         // The sums entering each vector, handed on as its previous input is.
         Vec sumUp = head;
         if constexpr (FILTER) {
-            sumUp = sumHead<Masked>(d, sample, frame, partOlder);
+            sumUp = sumHead<Masked>(d, sample, head, frame, partOlder);
             partOlder = sumIn[V - 1];
         }
         if constexpr (CORRELATE)
@@ -950,8 +962,8 @@ private:
         // The filter's sums entering vector 0 at both steps.
         Vec sumHead0 = head0, sumHead1 = head1, lastSum = head0;
         if constexpr (FILTER) {
-            sumHead0 = sumHead<Masked>(d, sample0, frame, partOlder);
-            sumHead1 = sumHead<Masked>(d + 1, sample1, frame, sumIn[V - 1]);
+            sumHead0 = sumHead<Masked>(d, sample0, head0, frame, partOlder);
+            sumHead1 = sumHead<Masked>(d + 1, sample1, head1, frame, sumIn[V - 1]);
         }
         if constexpr (CORRELATE) {
             enterSample<Masked>(d, frame, energy, xd);
