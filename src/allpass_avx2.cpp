@@ -57,6 +57,12 @@ struct Avx2 {
         const Vec rotated = _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));
         return _mm256_blend_pd(rotated, _mm256_set1_pd(x), 1);
     }
+    static __m128d lastLanes(Vec a, Vec b)
+    {
+        return _mm_unpackhi_pd(_mm256_extractf128_pd(a, 1), _mm256_extractf128_pd(b, 1));
+    }
+    static void storePair(double* to, Vec a, Vec b) { _mm_storeu_pd(to, lastLanes(a, b)); }
+    static void streamPair(double* to, Vec a, Vec b) { _mm_stream_pd(to, lastLanes(a, b)); }
     static Vec shiftInLane0(Vec v, Vec u)
     {
         return _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3)), u, 1);

@@ -41,6 +41,9 @@ struct Neon {
     }
     static Vec shiftIn(Vec v, double x) { return vzip1q_f64(vdupq_n_f64(x), v); }
     static Vec shiftInLane0(Vec v, Vec u) { return vzip1q_f64(u, v); }
+    static void storePair(double* to, Vec a, Vec b) { vst1q_f64(to, vzip2q_f64(a, b)); }
+    // No store past the cache here: a plain one.
+    static void streamPair(double* to, Vec a, Vec b) { storePair(to, a, b); }
     static uint64x2_t inRange(Vec d, Vec lo, Vec hi)
     {
         return vandq_u64(vcleq_f64(lo, d), vcltq_f64(d, hi));

@@ -45,6 +45,11 @@ struct AllpassStretch {
     // of the kernel's lanes.
     double* out = nullptr;
     bool feeds = false;
+    // Where feeds and not null: receives tap g0 + order for each sample in place of out (which
+    // is then scratch), 16-byte aligned, written in part with non-temporal stores where the path
+    // has them, so that its lines are not left in this core's cache for another one to read;
+    // the caller fences (a store fence on x86) before that other core may read them.
+    double* handOff = nullptr;
     // taps: tap g0 + 1 + j for sample i into taps[j * stride + i], j < order; stride >= count.
     double* taps = nullptr;
     std::size_t stride = 0;

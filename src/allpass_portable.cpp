@@ -27,6 +27,12 @@ struct Scalar {
     static void storeTransposed(double* const (&to)[1], const Vec (&r)[1]) { *to[0] = r[0]; }
     static Vec shiftIn(Vec, double x) { return x; }
     static Vec shiftInLane0(Vec, Vec u) { return u; }
+    static void storePair(double* to, Vec a, Vec b)
+    {
+        to[0] = a;
+        to[1] = b;
+    }
+    static void streamPair(double* to, Vec a, Vec b) { storePair(to, a, b); }
     static bool inRange(Vec d, Vec lo, Vec hi) { return lo <= d && d < hi; }
     static Vec select(bool mask, Vec a, Vec b) { return mask ? a : b; }
 };

@@ -41,6 +41,8 @@ struct Sse2 {
     }
     static Vec shiftIn(Vec v, double x) { return _mm_unpacklo_pd(_mm_set_sd(x), v); }
     static Vec shiftInLane0(Vec v, Vec u) { return _mm_unpacklo_pd(u, v); }
+    static void storePair(double* to, Vec a, Vec b) { _mm_storeu_pd(to, _mm_unpackhi_pd(a, b)); }
+    static void streamPair(double* to, Vec a, Vec b) { _mm_stream_pd(to, _mm_unpackhi_pd(a, b)); }
     static Vec inRange(Vec d, Vec lo, Vec hi)
     {
         return _mm_and_pd(_mm_cmple_pd(lo, d), _mm_cmplt_pd(d, hi));

@@ -2,14 +2,18 @@
 //
 // Between thread t and thread t + 1 sits a ring of a few block-sized slots: t writes the last
 // section's outputs for block b (and for the filter its partial sums) into slot b % RING, and
-// t + 1 runs its stretch straight from the slot. Thread t fills its own buffers in the
-// wavefront and copies each whole block into the slot with streaming stores, so that no line
-// of the slot sits modified in t's cache when t + 1 reads it: in a prototype that read slots
-// written with plain stores, every such miss on the other core's data stalled the chain
-// itself (22 against 10.5 ns a sample at 256 sections on 8 threads), and t + 1 had to copy
-// each slot out first. Read straight from memory, the sequential reads are the prefetchers'
-// (here at 2^20 samples, against copying the slot out: 4 threads 2.58 against 2.34 x over
-// one at 128 sections, 8 threads 4.75 against 4.10 x at 256; 2 threads the same). The taps
+// t + 1 runs its stretch straight from the slot. Thread t's stretch writes the outputs into
+// the slot itself, its wavefront's steady steps with streaming stores (AllpassStretch::
+// handOff), and the filter's sums go into a buffer of t's own, copied into the slot with
+// streaming stores; so no more than the few lines of a block's fill and drain sit modified in
+// t's cache when t + 1 reads them. In a prototype that read slots written with plain stores,
+// every such miss on the other core's data stalled the chain itself (22 against 10.5 ns a
+// sample at 256 sections on 8 threads), and t + 1 had to copy each slot out first; copying
+// each block into the slot, as this pipeline did before its stretches wrote there, cost the
+// first thread some 0.4 ms of a 2^20-sample call. Read straight from memory, the sequential
+// reads are the prefetchers' (here at 2^20 samples, against copying the slot out: 4 threads
+// 2.58 against 2.34 x over one at 128 sections, 8 threads 4.75 against 4.10 x at 256;
+// 2 threads the same). The taps
 // need no ring: the column before a stretch is in the caller's matrix, written by the thread
 // before with plain stores, so it is copied out first.
 //
@@ -177,11 +181,11 @@ void copy(double* to, const double* from, int64_t n)
 #define TOLVANE_STREAM_STORES 1
 #endif
 
-// Copies n doubles into a ring's slot, from and to line-aligned buffers. On x86 with streaming
-// stores, which take no ownership of the lines first: the next thread read them a few blocks
-// ago, and fetching each one back from its cache is slow (timed inside the threads here, a
-// 2^20-sample call's copies out took 0.4 ms with them, 0.5 to 2 ms without). The fence
-// orders them before the release that hands the slot on.
+// Copies n doubles into a ring's slot, from and to line-aligned buffers (the filter's sums).
+// On x86 with streaming stores, which take no ownership of the lines first: the next thread
+// read them a few blocks ago, and fetching each one back from its cache is slow (timed inside
+// the threads here, a 2^20-sample call's copies out took 0.4 ms with them, 0.5 to 2 ms
+// without). The fence orders them before the release that hands the slot on.
 void handOn(double* to, const double* from, int64_t n)
 {
 #if defined(TOLVANE_STREAM_STORES)
@@ -193,6 +197,15 @@ void handOn(double* to, const double* from, int64_t n)
     _mm_sfence();
 #else
     copy(to, from, n);
+#endif
+}
+
+// Orders the streaming stores a stretch wrote into a slot (AllpassStretch::handOff) before
+// the release that hands the slot on.
+void fence()
+{
+#if defined(TOLVANE_STREAM_STORES)
+    _mm_sfence();
 #endif
 }
 
@@ -277,14 +290,19 @@ void runThread(void* context, int t, int threads)
         s.taps = taps ? c.taps + static_cast<std::size_t>(g0 + 1) * c.stride + at : nullptr;
         s.sumOut = filter ? (last ? c.y + at : sums) : nullptr;
         s.x = c.samples + at;
+        // The stretch writes the last section's outputs straight into the next thread's slot,
+        // once that thread is done with the block the slot held.
+        double* const slot =
+            last || taps ? nullptr : ringOut + static_cast<std::size_t>(b % RING) * c.slotSize;
+        if (slot != nullptr)
+            waitFor(c.consumed[t + 1].value, b + 1 - RING);
+        s.handOff = slot;
         c.path->stretch(s);
         if (t > 0 && !taps)
             c.consumed[t].value.store(b + 1, std::memory_order_release);
         if (!last) {
-            if (!taps) {
-                waitFor(c.consumed[t + 1].value, b + 1 - RING);
-                double* slot = ringOut + static_cast<std::size_t>(b % RING) * c.slotSize;
-                handOn(slot, values, m);
+            if (slot != nullptr) {
+                fence();
                 if (filter)
                     handOn(slot + span(block), sums, m);
             }

@@ -108,6 +108,11 @@ struct Sums {
     const double* x = nullptr;
     double* acc = nullptr;
     double* energy = nullptr;
+    // Output::lastSection: out is a block another thread reads next, 16-byte aligned, and the
+    // steady steps, where they go two at a time (past REGISTER_PREVIOUS's 4 vectors), write it
+    // with non-temporal stores where the Isa has them (streamPair), so that its lines do not
+    // sit in this core's cache; the caller fences before handing it on.
+    bool stream = false;
 };
 
 // An index for array reads in code compiled for every unrolled m but run only where i < n:
@@ -120,8 +125,9 @@ constexpr int guardIndex(int i, int n)
 // Isa provides: type Vec, constant W, and set1, add, sub, mul, load, store (aligned), shiftIn
 // (returns {x, v[0], ..., v[W-2]}), shiftInLane0 (returns {u[0], v[0], ..., v[W-2]}), inRange
 // (lane mask: lo <= d < hi), select (mask ? a : b), transpose (W vectors in place: rows[j][l]
-// <- rows[l][j]) and storeTransposed (lane l of the W vectors to[l][0..W), unaligned, in
-// whatever way stores fastest).
+// <- rows[l][j]), storeTransposed (lane l of the W vectors to[l][0..W), unaligned, in
+// whatever way stores fastest), storePair ({a[W-1], b[W-1]} to to[0..2)) and streamPair (the
+// same, to 16-byte aligned, past the cache where it can).
 //
 // The sums travel with the wavefront. The filter's partial sum for a sample enters vector 0's
 // lane 0 with the sample and goes from section to section exactly as the sample's value does,
@@ -209,7 +215,7 @@ struct Wavefront {
                              : nullptr;
         const Frame frame{count,      offset(order - 1), out,        columns,
                           sums.first, sums.sumIn,        sums.sumOut, (order - 1) % V,
-                          (order - 1) / V, coef,         sums.x};
+                          (order - 1) / V, coef,         sums.x,      sums.stream};
 
         // Filling the lanes, the steady state where every lane has a sample, and draining:
         // each phase a function of its own, so that the steady loop's registers serve it alone.
@@ -300,7 +306,7 @@ struct Wavefront {
         }
         const Frame frame{count,      offset(order - 1), nullptr,     nullptr,
                           sums.first, nullptr,           sums.sumOut, (order - 1) % V,
-                          (order - 1) / V, coef,         in};
+                          (order - 1) / V, coef,         in,          false};
 
         const int64_t lastOffset = frame.lastOffset;
         phase<true>(0, lastOffset, in, frame, lambda, ring, headPrev, running);
@@ -375,6 +381,7 @@ private:
         int sumLane;
         const double* coef;      // coef[laneSlot(k)] is section k's coefficient
         const double* x;         // Output::correlation: as Sums
+        bool stream;             // Output::lastSection: as Sums
     };
 
     // What the sums carry from step to step, kept here between the phases. Only the running
@@ -767,6 +774,18 @@ private:
         }
     }
 
+    // Output::lastSection: lane W - 1 of a and b, the last section's outputs for samples i and
+    // i + 1, to out[i] and out[i + 1]; i is even.
+    static TOLVANE_INLINE void putLastPair(int64_t i, const Frame& frame, Vec a, Vec b)
+    {
+        double* to = frame.out + i;
+        assert(!frame.stream || reinterpret_cast<std::uintptr_t>(to) % 16 == 0);
+        if (frame.stream)
+            Isa::streamPair(to, a, b);
+        else
+            Isa::storePair(to, a, b);
+    }
+
     // Output::filterSum: vector m's partial sums after step d; the last section's, where it
     // holds a sample, to sumOut.
     template <bool Masked>
@@ -952,6 +971,10 @@ private:
         static_assert(REGISTER_PREVIOUS == 0, "the step before the last is all in memory here");
         // Output::filterSum: whether each vector's round writes the last section's sums.
         constexpr bool SUMS_IN_ROUND = Masked || !SUMS_AFTER_ROUND;
+        // Output::lastSection: where every lane holds a sample, both steps' outputs of the last
+        // section are written once, after the round, as a pair; at an even index, since the
+        // steady phase begins where the last section takes sample 0.
+        constexpr bool LAST_PAIR = has(Out, Output::lastSection) && !Masked;
         const double sample0 = sampleAt<Masked>(d, in, frame);
         const double sample1 = sampleAt<Masked>(d + 1, in, frame);
         const Vec head0 = Isa::shiftIn(older[V - 1], sample0);
@@ -1002,7 +1025,8 @@ private:
                 const Vec b = where<Masked>(d1, lo[up], hi[up],
                                             Isa::sub(Isa::add(prodFirst, nowOwn), prodA), first);
                 cur[up] = b;
-                put(d + 1, up, frame, b, spare + V);
+                if constexpr (!LAST_PAIR)
+                    put(d + 1, up, frame, b, spare + V);
                 // Step d + 1 of vector m + 1, from step d of vector m.
                 if constexpr (FILTER) {
                     sumOut[up] = accumulate(sumA, coef[up], b);
@@ -1011,7 +1035,7 @@ private:
                 }
             }
             spare[m] = a;
-            if constexpr (!has(Out, Output::everyTap))
+            if constexpr (!has(Out, Output::everyTap) && !LAST_PAIR)
                 put(d, m, frame, a, nullptr);
             first = a;
             prodFirst = prodA;
@@ -1023,7 +1047,15 @@ private:
                                     Isa::sub(Isa::add(prodFirst, head0), Isa::mul(lam, head1)),
                                     first);
         cur[0] = b;
-        put(d + 1, 0, frame, b, spare + V);
+        if constexpr (LAST_PAIR) {
+            // Step d's output read back from where the round stored it, not held in a register
+            // through the round at the chain's expense.
+            const Vec* stored = spare;
+            TOLVANE_OPAQUE(stored);
+            putLastPair(d - frame.lastOffset, frame, stored[V - 1], cur[V - 1]);
+        } else {
+            put(d + 1, 0, frame, b, spare + V);
+        }
         if constexpr (FILTER) {
             sumOut[0] = accumulate(sumHead1, coef[0], b);
             if constexpr (SUMS_IN_ROUND) {
@@ -1244,10 +1276,14 @@ struct Cascade {
         const bool swept = s.kind == AllpassStretchKind::state &&
                            sweepPays(AllpassForm::state, s.order, s.count) &&
                            (!s.feeds || sweepHoldsExactly(s.order));
+        // Where the last section's outputs go, where the stretch feeds the next one.
+        double* const handOut = s.handOff != nullptr ? s.handOff : s.out;
         if (swept) {
+            Sums sums;
+            sums.stream = s.handOff != nullptr;
             if (s.feeds)
                 sweep<Output::lastSection>(s.in, s.count, s.order, s.lambda, s.tap0, s.state,
-                                           Sums{}, s.out);
+                                           sums, handOut);
             else
                 sweep<Output::stateOnly>(s.in, s.count, s.order, s.lambda, s.tap0, s.state,
                                          Sums{});
@@ -1258,18 +1294,21 @@ struct Cascade {
         for (int32_t g = 0; g < s.order; g += GROUP) {
             const int32_t size = s.order - g < GROUP ? s.order - g : GROUP;
             const bool end = g + size == s.order && !s.feeds;
+            const bool hands = g + size == s.order && s.feeds;
+            double* const out = hands ? handOut : s.out;
             // This group's last tap before the block, the next group's previous input.
             const double nextTap0 = s.state[g + size - 1];
             double* state = s.state + g;
             Sums sums;
+            sums.stream = hands && s.handOff != nullptr;
             switch (s.kind) {
             case AllpassStretchKind::state:
                 if (end)
                     group<Output::stateOnly>(in, s.count, size, s.lambda, tap0, state, nullptr,
                                              0, sums);
                 else
-                    group<Output::lastSection>(in, s.count, size, s.lambda, tap0, state, s.out,
-                                               0, sums);
+                    group<Output::lastSection>(in, s.count, size, s.lambda, tap0, state, out, 0,
+                                               sums);
                 break;
             case AllpassStretchKind::taps:
                 group<Output::everyTap>(in, s.count, size, s.lambda, tap0, state,
@@ -1286,7 +1325,7 @@ struct Cascade {
                                              0, sums);
                 else
                     group<Output::lastSection | Output::filterSum>(in, s.count, size, s.lambda,
-                                                                   tap0, state, s.out, 0, sums);
+                                                                   tap0, state, out, 0, sums);
                 break;
             case AllpassStretchKind::correlate:
                 sums.x = s.x;
@@ -1297,8 +1336,8 @@ struct Cascade {
                                                nullptr, 0, sums);
                 else
                     group<Output::lastSection | Output::correlation>(in, s.count, size,
-                                                                     s.lambda, tap0, state,
-                                                                     s.out, 0, sums);
+                                                                     s.lambda, tap0, state, out,
+                                                                     0, sums);
                 break;
             }
             in = taps ? s.taps + static_cast<std::size_t>(g + size - 1) * s.stride : s.out;

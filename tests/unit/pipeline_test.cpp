@@ -125,6 +125,10 @@ TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
     for (const int order : {8, 65, 200})
         for (const int32_t block : {1, 3, 7})
             cases.push_back({order, 37, block});
+    // Blocks long enough for every wavefront's steady steps, where a stretch writes the next
+    // one's slot past the cache.
+    for (const int order : {65, 128, 200})
+        cases.push_back({order, 256 * 5 + 3, 256});
     for (const Case& c : cases)
         ASSERT_EQ(check(c, rng), "");
 }
