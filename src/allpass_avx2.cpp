@@ -52,21 +52,17 @@ struct Avx2 {
         r[2] = _mm256_permute2f128_pd(a, c, 0x31);
         r[3] = _mm256_permute2f128_pd(b, e, 0x31);
     }
-    static Vec shiftIn(Vec v, double x)
+    static Vec shiftInLane0(Vec v, Vec u)
     {
-        const Vec rotated = _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));
-        return _mm256_blend_pd(rotated, _mm256_set1_pd(x), 1);
+        return _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3)), u, 1);
     }
+    static Vec shiftIn(Vec v, double x) { return shiftInLane0(v, _mm256_set1_pd(x)); }
     static __m128d lastLanes(Vec a, Vec b)
     {
         return _mm_unpackhi_pd(_mm256_extractf128_pd(a, 1), _mm256_extractf128_pd(b, 1));
     }
     static void storePair(double* to, Vec a, Vec b) { _mm_storeu_pd(to, lastLanes(a, b)); }
     static void streamPair(double* to, Vec a, Vec b) { _mm_stream_pd(to, lastLanes(a, b)); }
-    static Vec shiftInLane0(Vec v, Vec u)
-    {
-        return _mm256_blend_pd(_mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3)), u, 1);
-    }
     static Vec inRange(Vec d, Vec lo, Vec hi)
     {
         return _mm256_and_pd(_mm256_cmp_pd(lo, d, _CMP_LE_OQ), _mm256_cmp_pd(d, hi, _CMP_LT_OQ));

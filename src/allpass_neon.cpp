@@ -39,8 +39,8 @@ struct Neon {
         vst1q_f64(to[0], t[0]);
         vst1q_f64(to[1], t[1]);
     }
-    static Vec shiftIn(Vec v, double x) { return vzip1q_f64(vdupq_n_f64(x), v); }
     static Vec shiftInLane0(Vec v, Vec u) { return vzip1q_f64(u, v); }
+    static Vec shiftIn(Vec v, double x) { return shiftInLane0(v, vdupq_n_f64(x)); }
     static void storePair(double* to, Vec a, Vec b) { vst1q_f64(to, vzip2q_f64(a, b)); }
     // No store past the cache here: a plain one.
     static void streamPair(double* to, Vec a, Vec b) { storePair(to, a, b); }

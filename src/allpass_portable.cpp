@@ -25,8 +25,8 @@ struct Scalar {
     static void store(double* p, Vec v) { *p = v; }
     static void transpose(Vec (&)[1]) {}
     static void storeTransposed(double* const (&to)[1], const Vec (&r)[1]) { *to[0] = r[0]; }
-    static Vec shiftIn(Vec, double x) { return x; }
     static Vec shiftInLane0(Vec, Vec u) { return u; }
+    static Vec shiftIn(Vec v, double x) { return shiftInLane0(v, x); }
     static void storePair(double* to, Vec a, Vec b)
     {
         to[0] = a;

@@ -13,9 +13,8 @@
 // first thread some 0.4 ms of a 2^20-sample call. Read straight from memory, the sequential
 // reads are the prefetchers' (here at 2^20 samples, against copying the slot out: 4 threads
 // 2.58 against 2.34 x over one at 128 sections, 8 threads 4.75 against 4.10 x at 256;
-// 2 threads the same). The taps
-// need no ring: the column before a stretch is in the caller's matrix, written by the thread
-// before with plain stores, so it is copied out first.
+// 2 threads the same). The taps need no ring: the column before a stretch is in the caller's
+// matrix, written by the thread before with plain stores, so it is copied out first.
 //
 // Everything one thread writes often sits in cache lines of its own: in the prototype, false
 // sharing made one thread 2.3 times slower.
