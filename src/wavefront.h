@@ -62,10 +62,12 @@
 #define TOLVANE_OPAQUE(p) static_cast<void>(p)
 #endif
 
+// Unrolled in full: the loops it marks run over a wavefront's vectors, up to 64 of them and
+// the skewed round's SKEW more (GCC unrolls no loop longer than the count it is given).
 #if defined(__clang__)
 #define TOLVANE_UNROLL _Pragma("unroll")
 #elif defined(__GNUC__)
-#define TOLVANE_UNROLL _Pragma("GCC unroll 64")
+#define TOLVANE_UNROLL _Pragma("GCC unroll 128")
 #else
 #define TOLVANE_UNROLL
 #endif
@@ -364,6 +366,17 @@ private:
     // slower at 16, where the constant's register is one the steps need.
     static constexpr bool FIRST_PRODUCT_IN_LANES = V <= 12;
 
+    // The steady two-step passes of a sweep-sized wavefront (every lane's values in memory)
+    // that writes at most the last section: step d + 1 of vector m + SKEW is made right after
+    // step d of vector m (stepTwiceSkewed), not of vector m + 1, so that no step of a pass
+    // waits on the one just made. The same operations on the same operands. Measured on the
+    // steady steps alone, against stepTwice's order (a skew of 1): 2-4 % faster at 32 and 64
+    // vectors with AVX2 and SSE2, about 1 % at 20; skews of 4 to 12 within noise of each
+    // other, 16 spilling; at 16 vectors or fewer no gain, so the groups keep stepTwice.
+    static constexpr int SKEW = 8;
+    static constexpr bool SKEWED =
+        V >= 20 && (Out == Output::stateOnly || Out == Output::lastSection);
+
     // The correlation's X(d - j) for j in 1..HISTORY make X(d), and X(d - m) is vector m's.
     static constexpr int HISTORY = V + 1;
 
@@ -475,7 +488,9 @@ private:
                     // not held over in registers the chain needs.
                     Vec* xd = xNow + (d - first);
                     TOLVANE_OPAQUE(xd);
-                    if (CORRELATE && !lagging)
+                    if constexpr (SKEWED && !Masked)
+                        stepTwiceSkewed(d, in, frame, lam, cur, older, spare, headPrev);
+                    else if (CORRELATE && !lagging)
                         stepTwice<Masked, false>(d, in, frame, lam, cur, older, spare, headPrev,
                                                  lo, hi, partOlder, energy, sumIn, sumOut, coef,
                                                  xd);
@@ -1071,6 +1086,55 @@ private:
                 putLastSum(d + 1 - frame.lastOffset, frame, sumOut[last]);
             }
             partOlder = lastSum;
+        }
+        headPrev = head1;
+    }
+
+    // Steps d and d + 1 of the steady phase as stepTwice makes them, where every lane holds a
+    // sample and Out is stateOnly or lastSection, in another order: step d of vector m, then
+    // step d + 1 of vector m + SKEW, from m = V - 1 down. Step d + 1 of vector t takes its own
+    // and its input's values after d from the SKEW + 1 step-d values made last, and its input's
+    // value after d - 1 from cur, which no step has overwritten yet (cur[t - 1] is overwritten
+    // SKEW + 1 vectors later). cur and spare as in stepTwice; both steps' outputs of the last
+    // section go out after the round.
+    static TOLVANE_INLINE void stepTwiceSkewed(int64_t d, const double* in, const Frame& frame,
+                                               Vec lam, Vec (&cur)[V],
+                                               const Vec* TOLVANE_RESTRICT older,
+                                               Vec* TOLVANE_RESTRICT spare, Vec& headPrev)
+    {
+        static_assert(SKEWED && SKEW >= 1 && SKEW < V, "a sweep-sized state-only wavefront");
+        const Vec head0 = Isa::shiftIn(older[V - 1], in[d]);
+        const Vec head1 = Isa::shiftIn(cur[V - 1], in[d + 1]);
+        const Vec prodHead0 = Isa::mul(lam, head0);
+        const Vec prodHead1 = Isa::mul(lam, head1);
+        // Step d's values and their products, indexed by unrolled constants only, so that the
+        // compiler holds the last SKEW + 1 in registers.
+        Vec made[V], prodMade[V];
+        Vec prodOwn = Isa::mul(lam, cur[V - 1]);
+        TOLVANE_UNROLL
+        for (int m = V - 1; m >= -SKEW; --m) {
+            if (m >= 0) {
+                const int k = guardIndex(m, V);
+                const Vec up = m == 0 ? head0 : cur[guardIndex(m - 1, V)];
+                const Vec prodUp = m == 0 ? prodHead0 : Isa::mul(lam, up);
+                const Vec olderUp = m == 0 ? headPrev : older[guardIndex(m - 1, V)];
+                made[k] = Isa::sub(Isa::add(prodOwn, olderUp), prodUp);
+                prodMade[k] = Isa::mul(lam, made[k]);
+                spare[k] = made[k];
+                prodOwn = prodUp;
+            }
+            const int t = m + SKEW;
+            if (t >= 0 && t < V) {
+                const int k = guardIndex(t, V);
+                const Vec upPrev = t == 0 ? head0 : cur[guardIndex(t - 1, V)];
+                const Vec prodUp = t == 0 ? prodHead1 : prodMade[guardIndex(t - 1, V)];
+                cur[k] = Isa::sub(Isa::add(prodMade[k], upPrev), prodUp);
+            }
+        }
+        if constexpr (has(Out, Output::lastSection)) {
+            const Vec* stored = spare;
+            TOLVANE_OPAQUE(stored);
+            putLastPair(d - frame.lastOffset, frame, stored[V - 1], cur[V - 1]);
         }
         headPrev = head1;
     }

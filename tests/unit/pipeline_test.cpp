@@ -136,7 +136,8 @@ TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
 // The sweep forced on stretches longer than a group: orders whose stretches on 2 or 3 threads
 // are exactly a sweep's size for each lane width (so that a stretch feeding the next one
 // sweeps too), and one section more, which gives the last stretch one vector more and so a
-// larger sweep with lanes left idle.
+// larger sweep with lanes left idle. Blocks of 16 samples never reach a sweep's steady steps;
+// blocks of 256 do, where a stretch feeding the next one writes its slot from them.
 TEST(Pipeline, SweptStretchesMatchReference)
 {
     const ForcedSchedule forced(AllpassSchedule::sweep);
@@ -150,9 +151,10 @@ TEST(Pipeline, SweptStretchesMatchReference)
     std::sort(orders.begin(), orders.end());
     orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
     for (const int order : orders)
-        for (const int count : {13, 16 * 9 + 5}) {
+        for (const Case c : {Case{order, 13, 16}, Case{order, 16 * 9 + 5, 16},
+                             Case{order, 256 * 5 + 3, 256}}) {
             SCOPED_TRACE("sweep forced");
-            ASSERT_EQ(check({order, count, 16}, rng), "");
+            ASSERT_EQ(check(c, rng), "");
         }
 }
 
