@@ -62,8 +62,8 @@
 #define TOLVANE_OPAQUE(p) static_cast<void>(p)
 #endif
 
-// Unrolled in full: the loops it marks run over a wavefront's vectors, up to 64 of them and
-// the skewed round's SKEW more (GCC unrolls no loop longer than the count it is given).
+// Unrolled in full: the loops it marks have constant counts, up to 64 vectors and the skewed
+// round's SKEW more (GCC unrolls a longer loop only by the count it is given, not in full).
 #if defined(__clang__)
 #define TOLVANE_UNROLL _Pragma("unroll")
 #elif defined(__GNUC__)
@@ -1095,14 +1095,14 @@ private:
     // step d + 1 of vector m + SKEW, from m = V - 1 down. Step d + 1 of vector t takes its own
     // and its input's values after d from the SKEW + 1 step-d values made last, and its input's
     // value after d - 1 from cur, which no step has overwritten yet (cur[t - 1] is overwritten
-    // SKEW + 1 vectors later). cur and spare as in stepTwice; both steps' outputs of the last
-    // section go out after the round.
+    // in the next round, by step d + 1 of vector t - 1). cur and spare as in stepTwice; both
+    // steps' outputs of the last section go out after the round.
     static TOLVANE_INLINE void stepTwiceSkewed(int64_t d, const double* in, const Frame& frame,
                                                Vec lam, Vec (&cur)[V],
                                                const Vec* TOLVANE_RESTRICT older,
                                                Vec* TOLVANE_RESTRICT spare, Vec& headPrev)
     {
-        static_assert(SKEWED && SKEW >= 1 && SKEW < V, "a sweep-sized state-only wavefront");
+        static_assert(SKEWED && SKEW >= 1 && SKEW < V, "a sweep-sized wavefront writing at most its last section");
         const Vec head0 = Isa::shiftIn(older[V - 1], in[d]);
         const Vec head1 = Isa::shiftIn(cur[V - 1], in[d + 1]);
         const Vec prodHead0 = Isa::mul(lam, head0);

@@ -136,8 +136,10 @@ TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
 // The sweep forced on stretches longer than a group: orders whose stretches on 2 or 3 threads
 // are exactly a sweep's size for each lane width (so that a stretch feeding the next one
 // sweeps too), and one section more, which gives the last stretch one vector more and so a
-// larger sweep with lanes left idle. Blocks of 16 samples never reach a sweep's steady steps;
-// blocks of 256 do, where a stretch feeding the next one writes its slot from them.
+// larger sweep with lanes left idle. Blocks of 16 samples never reach a sweep's steady steps,
+// where a stretch feeding the next one writes its slot from them; blocks of 256 reach them in
+// stretches of 20 and 24 vectors, blocks of 512 in those of 64 (whose last section, with 4
+// lanes, starts at step 258).
 TEST(Pipeline, SweptStretchesMatchReference)
 {
     const ForcedSchedule forced(AllpassSchedule::sweep);
@@ -152,7 +154,7 @@ TEST(Pipeline, SweptStretchesMatchReference)
     orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
     for (const int order : orders)
         for (const Case c : {Case{order, 13, 16}, Case{order, 16 * 9 + 5, 16},
-                             Case{order, 256 * 5 + 3, 256}}) {
+                             Case{order, 256 * 5 + 3, 256}, Case{order, 512 * 3 + 3, 512}}) {
             SCOPED_TRACE("sweep forced");
             ASSERT_EQ(check(c, rng), "");
         }
