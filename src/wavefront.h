@@ -801,6 +801,17 @@ private:
             Isa::storePair(to, a, b);
     }
 
+    // Output::lastSection, after a steady two-step round of steps d and d + 1: the last
+    // section's outputs of both, step d's read back from where the round stored it (spare), not
+    // held in a register through the round at the chain's expense, and step d + 1's from cur.
+    static TOLVANE_INLINE void putRoundsLastPair(int64_t d, const Frame& frame, const Vec* spare,
+                                                 const Vec (&cur)[V])
+    {
+        const Vec* stored = spare;
+        TOLVANE_OPAQUE(stored);
+        putLastPair(d - frame.lastOffset, frame, stored[V - 1], cur[V - 1]);
+    }
+
     // Output::filterSum: vector m's partial sums after step d; the last section's, where it
     // holds a sample, to sumOut.
     template <bool Masked>
@@ -1063,11 +1074,7 @@ private:
                                     first);
         cur[0] = b;
         if constexpr (LAST_PAIR) {
-            // Step d's output read back from where the round stored it, not held in a register
-            // through the round at the chain's expense.
-            const Vec* stored = spare;
-            TOLVANE_OPAQUE(stored);
-            putLastPair(d - frame.lastOffset, frame, stored[V - 1], cur[V - 1]);
+            putRoundsLastPair(d, frame, spare, cur);
         } else {
             put(d + 1, 0, frame, b, spare + V);
         }
@@ -1102,7 +1109,8 @@ private:
                                                const Vec* TOLVANE_RESTRICT older,
                                                Vec* TOLVANE_RESTRICT spare, Vec& headPrev)
     {
-        static_assert(SKEWED && SKEW >= 1 && SKEW < V, "a sweep-sized wavefront writing at most its last section");
+        static_assert(SKEWED && SKEW >= 1 && SKEW < V,
+                      "a sweep-sized wavefront writing at most its last section");
         const Vec head0 = Isa::shiftIn(older[V - 1], in[d]);
         const Vec head1 = Isa::shiftIn(cur[V - 1], in[d + 1]);
         const Vec prodHead0 = Isa::mul(lam, head0);
@@ -1131,11 +1139,8 @@ private:
                 cur[k] = Isa::sub(Isa::add(prodMade[k], upPrev), prodUp);
             }
         }
-        if constexpr (has(Out, Output::lastSection)) {
-            const Vec* stored = spare;
-            TOLVANE_OPAQUE(stored);
-            putLastPair(d - frame.lastOffset, frame, stored[V - 1], cur[V - 1]);
-        }
+        if constexpr (has(Out, Output::lastSection))
+            putRoundsLastPair(d, frame, spare, cur);
         headPrev = head1;
     }
 };
