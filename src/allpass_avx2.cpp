@@ -62,6 +62,13 @@ struct Avx2 {
         return _mm_unpackhi_pd(_mm256_extractf128_pd(a, 1), _mm256_extractf128_pd(b, 1));
     }
     static void storePair(double* to, Vec a, Vec b) { _mm_storeu_pd(to, lastLanes(a, b)); }
+    // Through the rotation shiftIn makes of the same vector, where there is one: the compiler
+    // makes it once for both, and the lane then costs no shuffle of its own.
+    static void storeLast(double* to, Vec v)
+    {
+        const Vec rotated = _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));
+        _mm_store_sd(to, _mm256_castpd256_pd128(rotated));
+    }
     static void streamPair(double* to, Vec a, Vec b) { _mm_stream_pd(to, lastLanes(a, b)); }
     static Vec inRange(Vec d, Vec lo, Vec hi)
     {

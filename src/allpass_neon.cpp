@@ -42,6 +42,7 @@ struct Neon {
     static Vec shiftInLane0(Vec v, Vec u) { return vzip1q_f64(u, v); }
     static Vec shiftIn(Vec v, double x) { return shiftInLane0(v, vdupq_n_f64(x)); }
     static void storePair(double* to, Vec a, Vec b) { vst1q_f64(to, vzip2q_f64(a, b)); }
+    static void storeLast(double* to, Vec v) { vst1q_lane_f64(to, v, 1); }
     // No store past the cache here: a plain one.
     static void streamPair(double* to, Vec a, Vec b) { storePair(to, a, b); }
     static uint64x2_t inRange(Vec d, Vec lo, Vec hi)

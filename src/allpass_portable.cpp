@@ -33,6 +33,7 @@ struct Scalar {
         to[1] = b;
     }
     static void streamPair(double* to, Vec a, Vec b) { storePair(to, a, b); }
+    static void storeLast(double* to, Vec v) { *to = v; }
     static bool inRange(Vec d, Vec lo, Vec hi) { return lo <= d && d < hi; }
     static Vec select(bool mask, Vec a, Vec b) { return mask ? a : b; }
 };

@@ -42,6 +42,7 @@ struct Sse2 {
     static Vec shiftInLane0(Vec v, Vec u) { return _mm_unpacklo_pd(u, v); }
     static Vec shiftIn(Vec v, double x) { return shiftInLane0(v, _mm_set_sd(x)); }
     static void storePair(double* to, Vec a, Vec b) { _mm_storeu_pd(to, _mm_unpackhi_pd(a, b)); }
+    static void storeLast(double* to, Vec v) { _mm_storeh_pd(to, v); }
     static void streamPair(double* to, Vec a, Vec b) { _mm_stream_pd(to, _mm_unpackhi_pd(a, b)); }
     static Vec inRange(Vec d, Vec lo, Vec hi)
     {

@@ -128,8 +128,8 @@ constexpr int guardIndex(int i, int n)
 // (returns {x, v[0], ..., v[W-2]}), shiftInLane0 (returns {u[0], v[0], ..., v[W-2]}), inRange
 // (lane mask: lo <= d < hi), select (mask ? a : b), transpose (W vectors in place: rows[j][l]
 // <- rows[l][j]), storeTransposed (lane l of the W vectors to[l][0..W), unaligned, in
-// whatever way stores fastest), storePair ({a[W-1], b[W-1]} to to[0..2)) and streamPair (the
-// same, to 16-byte aligned, past the cache where it can).
+// whatever way stores fastest), storePair ({a[W-1], b[W-1]} to to[0..2)), streamPair (the
+// same, to 16-byte aligned, past the cache where it can) and storeLast (v[W-1] to *to).
 //
 // The sums travel with the wavefront. The filter's partial sum for a sample enters vector 0's
 // lane 0 with the sample and goes from section to section exactly as the sample's value does,
@@ -357,6 +357,9 @@ private:
     // are written once a pass, after the round of the vectors (see stepTwice); up to 5, in the
     // round, where testing each vector costs no more than making step d's sum again. Measured
     // with AVX2 at 20 to 40 sections: 1-2 % slower at 5 vectors, 5-9 % faster at 6, 7, 8, 10.
+    // Where the last section is the last lane of the last vector, the pass writes those of the
+    // pass before, as shiftIn has rotated them for vector 0 (lastSumHandedOn): with AVX2 6-11 %
+    // faster at 24, 32 and 64 sections, but 20 % slower at 20, so not up to 5 vectors either.
     static constexpr bool SUMS_AFTER_ROUND = V >= 6;
 
     // Output::filterSum with no partial sums coming in: the sum entering section 0, the first
@@ -508,6 +511,12 @@ private:
                 }
                 flush<Masked>(first, d, frame, stage);
                 slide(xs, d - first);
+            }
+            // The last round's sums of the last section, which stepTwice leaves to the round
+            // after: vector V - 1's after step d - 2 and after d - 1.
+            if constexpr (FILTER && SUMS_AFTER_ROUND && !Masked) {
+                if (lagging && lastSumHandedOn(frame))
+                    putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
             }
             if constexpr (CORRELATE) {
                 if (lagging) {
@@ -833,6 +842,23 @@ private:
         frame.sumOut[i] = lane[frame.sumLane];
     }
 
+    // Output::filterSum: whether the last section is the last lane of the last vector, whose
+    // sums every step hands on to vector 0 through shiftIn (sumHead).
+    static TOLVANE_INLINE bool lastSumHandedOn(const Frame& frame)
+    {
+        return frame.sumVector == V - 1 && frame.sumLane == W - 1;
+    }
+
+    // Output::filterSum, lastSumHandedOn: vector V - 1's sums after steps d - 2 (older) and
+    // d - 1 (old), the last section's for samples i - 2 and i - 1, to sumOut.
+    static TOLVANE_INLINE void putLastSumsBehind(int64_t d, const Frame& frame, Vec older,
+                                                 Vec old)
+    {
+        const int64_t i = d - frame.lastOffset;
+        Isa::storeLast(frame.sumOut + (i - 2), older);
+        Isa::storeLast(frame.sumOut + (i - 1), old);
+    }
+
     // Output::everyTap: steps first .. last - 1, staged, to their sections' columns. W steps of
     // one vector, transposed, are W rows of each of its W sections. Where every section's rows
     // hold samples (always in the steady phase), they go out whole, and the lanes past the
@@ -1082,6 +1108,14 @@ private:
             sumOut[0] = accumulate(sumHead1, coef[0], b);
             if constexpr (SUMS_IN_ROUND) {
                 putSum<Masked>(d + 1, 0, frame, sumOut[0]);
+            } else if (lastSumHandedOn(frame)) {
+                // The last section's sums of steps d - 2 and d - 1, which this round has just
+                // shifted into vector 0's heads: from there, on AVX2, without a shuffle of
+                // their own. Written a round late, they are in a phase before this one at its
+                // first round, which has written them there already (or holds no sample at
+                // i - 2); its last round's go out after the loop.
+                if (d - frame.lastOffset >= 2)
+                    putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
             } else {
                 // Every lane holds a sample, and the last section's sums of both steps are
                 // taken here, once, rather than by a test in every vector's round: step d's
