@@ -63,7 +63,7 @@ struct Avx2 {
     }
     static void storePair(double* to, Vec a, Vec b) { _mm_storeu_pd(to, lastLanes(a, b)); }
     // Through the rotation shiftIn makes of the same vector, where there is one: the compiler
-    // makes it once for both, and the lane then costs no shuffle of its own.
+    // makes it once for both, and lane 3 then costs no extraction of its own.
     static void storeLast(double* to, Vec v)
     {
         const Vec rotated = _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));

@@ -357,9 +357,12 @@ private:
     // are written once a pass, after the round of the vectors (see stepTwice); up to 5, in the
     // round, where testing each vector costs no more than making step d's sum again. Measured
     // with AVX2 at 20 to 40 sections: 1-2 % slower at 5 vectors, 5-9 % faster at 6, 7, 8, 10.
-    // Where the last section is the last lane of the last vector, the pass writes those of the
-    // pass before, as shiftIn has rotated them for vector 0 (lastSumHandedOn): with AVX2 6-11 %
-    // faster at 24, 32 and 64 sections, but 20 % slower at 20, so not up to 5 vectors either.
+    // Where the last section is the last lane of the last vector (lastSumInLastLane), the pass
+    // writes those of the pass before from the vectors sumHead shifts, with no extraction of its
+    // own on AVX2 (see storeLast) and no sum made again: with AVX2 3-6 % faster at 32 sections
+    // (14 % built with -O2), 11 % at 24 and 64; with SSE2 2.5 % at 16 and 6 % at 24; portable
+    // within 2 % either way at 12 and 16. In place of the round's test at 5 vectors it was 20 %
+    // slower (AVX2, 20 sections), so not there.
     static constexpr bool SUMS_AFTER_ROUND = V >= 6;
 
     // Output::filterSum with no partial sums coming in: the sum entering section 0, the first
@@ -515,7 +518,7 @@ private:
             // The last round's sums of the last section, which stepTwice leaves to the round
             // after: vector V - 1's after step d - 2 and after d - 1.
             if constexpr (FILTER && SUMS_AFTER_ROUND && !Masked) {
-                if (lagging && lastSumHandedOn(frame))
+                if (lagging && lastSumInLastLane(frame))
                     putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
             }
             if constexpr (CORRELATE) {
@@ -843,13 +846,13 @@ private:
     }
 
     // Output::filterSum: whether the last section is the last lane of the last vector, whose
-    // sums every step hands on to vector 0 through shiftIn (sumHead).
-    static TOLVANE_INLINE bool lastSumHandedOn(const Frame& frame)
+    // sums every step reads anyway, for the sums entering vector 0 (sumHead).
+    static TOLVANE_INLINE bool lastSumInLastLane(const Frame& frame)
     {
         return frame.sumVector == V - 1 && frame.sumLane == W - 1;
     }
 
-    // Output::filterSum, lastSumHandedOn: vector V - 1's sums after steps d - 2 (older) and
+    // Output::filterSum, lastSumInLastLane: vector V - 1's sums after steps d - 2 (older) and
     // d - 1 (old), the last section's for samples i - 2 and i - 1, to sumOut.
     static TOLVANE_INLINE void putLastSumsBehind(int64_t d, const Frame& frame, Vec older,
                                                  Vec old)
@@ -1108,12 +1111,13 @@ private:
             sumOut[0] = accumulate(sumHead1, coef[0], b);
             if constexpr (SUMS_IN_ROUND) {
                 putSum<Masked>(d + 1, 0, frame, sumOut[0]);
-            } else if (lastSumHandedOn(frame)) {
-                // The last section's sums of steps d - 2 and d - 1, which this round has just
-                // shifted into vector 0's heads: from there, on AVX2, without a shuffle of
-                // their own. Written a round late, they are in a phase before this one at its
-                // first round, which has written them there already (or holds no sample at
-                // i - 2); its last round's go out after the loop.
+            } else if (lastSumInLastLane(frame)) {
+                // The last section's sums of steps d - 2 and d - 1, the vectors this round has
+                // just shifted for vector 0's heads: on AVX2 the shift's rotation serves the
+                // store too. Written a round late: at a phase's first round they are a phase
+                // before this one's, which has written them already, or not samples at all
+                // (the steady phase of run begins at i = 0, after a crossing it is i = 2, so
+                // never i = 1); its last round's go out after the loop.
                 if (d - frame.lastOffset >= 2)
                     putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
             } else {

@@ -390,10 +390,12 @@ TEST(Paths, FramesMatchReferenceFrameByFrame)
     const double lambdas[] = {0.57, -0.83, 0.0, 1.0, 0.999999};
     for (const int order : orders) {
         std::vector<int> lengths = {0, 1, 5, 17, 63, 64, 65, 512};
+        // Past each lane width's shortest frame: from 64 sections on, steady stretches between
+        // crossings of no step, one, and two (a single pass that is a stretch's first and last).
         for (const int w : {1, 2, 4}) {
             const int v = order < 1 ? 1 : (order + w - 1) / w;
             const int shortest = order < 1 ? 1 : ((order - 1) / v + 1) * (v + 1);
-            for (const int d : {-1, 0, 1})
+            for (const int d : {-1, 0, 1, 2})
                 lengths.push_back(std::max(shortest, 64) + d);
         }
         std::sort(lengths.begin(), lengths.end());
@@ -438,6 +440,8 @@ TEST(Paths, FramesMatchReferenceFrameByFrame)
                 const double guard = ref::fromBits(GUARD);
                 for (std::vector<double>* v : {&wantStates, &wantY, &wantSumsState, &wantSums})
                     v->push_back(guard);
+                std::vector<double> wantYBuffer(1, guard);
+                wantYBuffer.insert(wantYBuffer.end(), wantY.begin(), wantY.end());
 
                 for (const AllpassPathInfo& path : paths) {
                     const std::string where =
@@ -448,16 +452,17 @@ TEST(Paths, FramesMatchReferenceFrameByFrame)
                     for (const bool inPlace : {false, true}) {
                         std::vector<double> states = starts;
                         states.push_back(guard);
-                        std::vector<double> y(samples.size() + 1, guard);
+                        // y between guards, so that no write before it or after it goes unseen.
+                        std::vector<double> y(samples.size() + 2, guard);
                         if (inPlace || order < 0)
-                            std::copy(samples.begin(), samples.end(), y.begin());
-                        allpassFilterFramesOn(path.path, inPlace ? y.data() : samples.data(),
+                            std::copy(samples.begin(), samples.end(), y.begin() + 1);
+                        allpassFilterFramesOn(path.path, inPlace ? y.data() + 1 : samples.data(),
                                               order, lambda, length, frames, states.data(),
-                                              b.data(), y.data());
+                                              b.data(), y.data() + 1);
                         const std::string how = inPlace ? ", filter in place" : ", filter";
                         ASSERT_EQ(ref::compare(states, wantStates, false), "") << where << how
                                                                                << " states";
-                        ASSERT_EQ(ref::compare(y, wantY, false), "") << where << how << " y";
+                        ASSERT_EQ(ref::compare(y, wantYBuffer, false), "") << where << how << " y";
                     }
                     std::vector<double> states = starts, sums = sumsStart;
                     states.push_back(guard);
