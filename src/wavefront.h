@@ -364,6 +364,10 @@ private:
     // within 2 % either way at 12 and 16. In place of the round's test at 5 vectors it was 20 %
     // slower (AVX2, 20 sections), so not there.
     static constexpr bool SUMS_AFTER_ROUND = V >= 6;
+    // Output::filterSum: whether each vector's round of stepTwice writes the last section's
+    // sums; where not, they go out after the round, or a round late and after the loop.
+    template <bool Masked>
+    static constexpr bool SUMS_IN_ROUND = Masked || !SUMS_AFTER_ROUND;
 
     // Output::filterSum with no partial sums coming in: the sum entering section 0, the first
     // coefficient times the sample, is made in lane 0 of a vector product with the head, whose
@@ -517,7 +521,7 @@ private:
             }
             // The last round's sums of the last section, which stepTwice leaves to the round
             // after: vector V - 1's after step d - 2 and after d - 1.
-            if constexpr (FILTER && SUMS_AFTER_ROUND && !Masked) {
+            if constexpr (FILTER && !SUMS_IN_ROUND<Masked>) {
                 if (lagging && lastSumInLastLane(frame))
                     putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
             }
@@ -1024,8 +1028,6 @@ private:
                                          Vec* xd)
     {
         static_assert(REGISTER_PREVIOUS == 0, "the step before the last is all in memory here");
-        // Output::filterSum: whether each vector's round writes the last section's sums.
-        constexpr bool SUMS_IN_ROUND = Masked || !SUMS_AFTER_ROUND;
         // Output::lastSection: where every lane holds a sample, both steps' outputs of the last
         // section are written once, after the round, as a pair; at an even index, since the
         // steady phase begins where the last section takes sample 0.
@@ -1063,7 +1065,7 @@ private:
             Vec sumA = a;
             if constexpr (FILTER) {
                 sumA = accumulate(m == 0 ? sumHead0 : sumIn[guardIndex(m - 1, V)], coef[m], a);
-                if constexpr (SUMS_IN_ROUND)
+                if constexpr (SUMS_IN_ROUND<Masked>)
                     putSum<Masked>(d, m, frame, sumA);
                 if (m == V - 1)
                     lastSum = sumA;
@@ -1085,7 +1087,7 @@ private:
                 // Step d + 1 of vector m + 1, from step d of vector m.
                 if constexpr (FILTER) {
                     sumOut[up] = accumulate(sumA, coef[up], b);
-                    if constexpr (SUMS_IN_ROUND)
+                    if constexpr (SUMS_IN_ROUND<Masked>)
                         putSum<Masked>(d + 1, up, frame, sumOut[up]);
                 }
             }
@@ -1109,7 +1111,7 @@ private:
         }
         if constexpr (FILTER) {
             sumOut[0] = accumulate(sumHead1, coef[0], b);
-            if constexpr (SUMS_IN_ROUND) {
+            if constexpr (SUMS_IN_ROUND<Masked>) {
                 putSum<Masked>(d + 1, 0, frame, sumOut[0]);
             } else if (lastSumInLastLane(frame)) {
                 // The last section's sums of steps d - 2 and d - 1, the vectors this round has
