@@ -20,13 +20,16 @@ function(tolvane_strict target)
   endif()
 endfunction()
 
-# x86 gets an AVX2 path in one file of its own, built with AVX2 enabled there alone.
+# x86 gets an AVX2 path and an AVX-512 path, each in one file of its own, built with its
+# instruction set enabled there alone.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
   set(TOLVANE_X86 ON)
   if(MSVC)
     set(TOLVANE_AVX2_FLAGS /arch:AVX2)
+    set(TOLVANE_AVX512_FLAGS /arch:AVX512)
   else()
     set(TOLVANE_AVX2_FLAGS -mavx2)
+    set(TOLVANE_AVX512_FLAGS -mavx512f -mavx512dq)
   endif()
 endif()
 

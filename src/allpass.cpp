@@ -60,6 +60,27 @@ bool cpuHasAvx2()
 #endif
 }
 
+// As cpuHasAvx2, for AVX-512 F and DQ: the operating system must save the opmask registers and
+// all of every ZMM register (XCR0 bits 5 to 7) besides the YMM state.
+bool cpuHasAvx512()
+{
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+    int r[4];
+    __cpuid(r, 0);
+    if (r[0] < 7)
+        return false;
+    __cpuid(r, 1);
+    const bool osSavesZmm = (r[2] & (1 << 27)) != 0 && (_xgetbv(0) & 0xe6) == 0xe6;
+    __cpuidex(r, 7, 0);
+    return osSavesZmm && (r[1] & (1 << 16)) != 0 && (r[1] & (1 << 17)) != 0;
+#elif (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+#else
+    return false;
+#endif
+}
+
 // Every tap after every sample, as plain above; column k of taps is tap k.
 void plainTaps(const double* samples, int32_t order, double lambda, int32_t count, double* state,
                double* taps, std::size_t stride)
@@ -247,6 +268,7 @@ const std::vector<AllpassPathInfo>& allpassPaths()
         row(AllpassPath::sse2, "sse2", allpassSse2Kernel, true),
         row(AllpassPath::avx2, "avx2", allpassAvx2Kernel, cpuHasAvx2()),
         row(AllpassPath::neon, "neon", allpassNeonKernel, true),
+        row(AllpassPath::avx512, "avx512", allpassAvx512Kernel, cpuHasAvx512()),
     };
     return paths;
 }

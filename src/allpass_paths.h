@@ -12,7 +12,7 @@
 #include <vector>
 
 // In the order of allpassPaths(): the value is the row's index.
-enum class AllpassPath { plain, portable, sse2, avx2, neon };
+enum class AllpassPath { plain, portable, sse2, avx2, neon, avx512 };
 
 // allpassCascade's contract, for order >= 1 and count >= 1.
 using AllpassStateFn = void (*)(const double* samples, int32_t order, double lambda,
@@ -100,6 +100,7 @@ extern const AllpassKernel allpassPortableKernel;
 extern const AllpassKernel allpassSse2Kernel;
 extern const AllpassKernel allpassAvx2Kernel;
 extern const AllpassKernel allpassNeonKernel;
+extern const AllpassKernel allpassAvx512Kernel;
 
 // One row of the table: the path, its name for messages, whether this build has it and this
 // CPU runs it, and its functions (all null where not available).

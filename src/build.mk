@@ -11,9 +11,11 @@ GATEWAY_tolvane_acorr = gateway_acorr.cpp
 GATEWAY_HEADERS = gateway.h
 
 # The kernel knows no host. One file per instruction set; AVX2_SOURCES are compiled with AVX2
-# enabled for that file alone, and the dispatcher picks a path when it runs.
-KERNEL_SOURCES = allpass.cpp allpass_portable.cpp allpass_sse2.cpp allpass_avx2.cpp allpass_neon.cpp pipeline.cpp workers.cpp
+# enabled for that file alone, AVX512_SOURCES with AVX-512 (F and DQ), and the dispatcher picks
+# a path when it runs.
+KERNEL_SOURCES = allpass.cpp allpass_portable.cpp allpass_sse2.cpp allpass_avx2.cpp allpass_neon.cpp allpass_avx512.cpp pipeline.cpp workers.cpp
 AVX2_SOURCES = allpass_avx2.cpp
+AVX512_SOURCES = allpass_avx512.cpp
 HEADERS = allpass.h allpass_paths.h wavefront.h pipeline.h workers.h
 
 # One rounding per operation: no contraction into fused multiply-adds, no fast-math.

@@ -21,14 +21,16 @@ function build_tolvane(api, outdir)
 %   and sums into fused multiply-adds and no fast-math (-ffp-contract=off -fno-fast-math with
 %   GCC, Clang and MinGW-w64, /fp:precise with MSVC), so the results are the same bits on
 %   every platform. On x86 the AVX2 path's file alone is compiled with AVX2 enabled (-mavx2
-%   or /arch:AVX2), and the CPU picks SSE2 or AVX2 when it runs.
+%   or /arch:AVX2), the AVX-512 path's with AVX-512 (-mavx512f -mavx512dq or /arch:AVX512),
+%   and the CPU picks SSE2, AVX2 or AVX-512 when it runs.
 %
-%   Windows with MinGW-w64 (MATLAB's MinGW add-on, and Octave): the AVX2 file is compiled
-%   without AVX2, so the module runs SSE2 there, with the same bits. 64-bit MinGW-w64 GCC
-%   moves AVX values to and from the stack with instructions that need 32-byte alignment,
-%   where Windows aligns only 16 bytes (GCC bug 54412), and the module would crash at random.
-%   Assembling with -Wa,-muse-unaligned-vector-move avoids that, but needs binutils 2.38,
-%   newer than MinGW toolchains MATLAB has shipped. MSVC keeps the AVX2 path.
+%   Windows with MinGW-w64 (MATLAB's MinGW add-on, and Octave): the AVX2 and AVX-512 files
+%   are compiled without those sets, so the module runs SSE2 there, with the same bits.
+%   64-bit MinGW-w64 GCC moves AVX values to and from the stack with instructions that need
+%   32-byte alignment (64 for AVX-512), where Windows aligns only 16 bytes (GCC bug 54412),
+%   and the module would crash at random. Assembling with -Wa,-muse-unaligned-vector-move
+%   avoids that, but needs binutils 2.38, newer than MinGW toolchains MATLAB has shipped.
+%   MSVC keeps both paths.
 %
 %   Compilers: any C++17 compiler that mex -setup C++ accepts: MSVC 2017 (15.3) or later,
 %   MinGW-w64 GCC 8 or later, GCC 7 or later on Linux, Xcode 10 or later on macOS.
@@ -54,6 +56,7 @@ end
 lists = read_build_list(fullfile(src, 'build.mk'));
 kernel = fullfile(src, lists.KERNEL_SOURCES);
 isAvx2 = ismember(lists.KERNEL_SOURCES, lists.AVX2_SOURCES);
+isAvx512 = ismember(lists.KERNEL_SOURCES, lists.AVX512_SOURCES);
 arch = computer('arch');
 % MATLAB names its x86 platforms win64, win32, glnxa64 and maci64; Octave gives a triplet.
 x86 = any(strcmp(arch, {'win64', 'win32', 'glnxa64', 'maci64'})) || ...
@@ -75,13 +78,14 @@ if isOctave
     % mkoctfile takes its compiler flags from the environment. Octave on Windows is MinGW-w64.
     base = strjoin([{'-O2', '-std=c++17'}, lists.FP_FLAGS], ' ');
     avx2 = ifelse(x86 && ~ispc, [base, ' -mavx2'], base);
+    avx512 = ifelse(x86 && ~ispc, [base, ' -mavx512f -mavx512dq'], base);
     oldFlags = getenv('CXXFLAGS');
     restore = onCleanup(@() setenv('CXXFLAGS', oldFlags));
     objects = cell(size(kernel));
     for k = 1:numel(kernel)
         [~, name] = fileparts(kernel{k});
         objects{k} = fullfile(objdir, [name, '.o']);
-        setenv('CXXFLAGS', ifelse(isAvx2(k), avx2, base));
+        setenv('CXXFLAGS', ifelse(isAvx2(k), avx2, ifelse(isAvx512(k), avx512, base)));
         run_mkoctfile({'-c', ['-I', src], kernel{k}, '-o', objects{k}});
     end
     setenv('CXXFLAGS', base);
@@ -98,17 +102,23 @@ else
     if strcmp(cc.Manufacturer, 'Microsoft')
         base = ['COMPFLAGS=$COMPFLAGS /std:c++17 ', strjoin(lists.FP_FLAGS_MSVC, ' ')];
         avx2 = [base, ' /arch:AVX2'];
+        avx512 = [base, ' /arch:AVX512'];
     else
         base = ['CXXFLAGS=$CXXFLAGS -std=c++17 ', strjoin(lists.FP_FLAGS, ' ')];
         avx2 = ifelse(ispc, base, [base, ' -mavx2']);
+        avx512 = ifelse(ispc, base, [base, ' -mavx512f -mavx512dq']);
     end
     if ~x86
         avx2 = base;
+        avx512 = base;
     end
     apiFlag = ifelse(beforeR2018a, '-largeArrayDims', ['-', api]);
-    mex(apiFlag, '-c', ['-I', src], base, '-outdir', objdir, kernel{~isAvx2});
+    mex(apiFlag, '-c', ['-I', src], base, '-outdir', objdir, kernel{~isAvx2 & ~isAvx512});
     if any(isAvx2)
         mex(apiFlag, '-c', ['-I', src], avx2, '-outdir', objdir, kernel{isAvx2});
+    end
+    if any(isAvx512)
+        mex(apiFlag, '-c', ['-I', src], avx512, '-outdir', objdir, kernel{isAvx512});
     end
     % Whatever the compiler calls its object files (.o, .obj): objdir holds only these.
     found = dir(objdir);

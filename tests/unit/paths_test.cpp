@@ -195,6 +195,9 @@ TEST(Paths, MatchReferenceAtEveryScheduleEdge)
         orders.push_back(n);
     for (int n : {95, 96, 97, 127, 128, 129, 130, 191, 192, 193, 257, 300})
         orders.push_back(n);
+    // The vector counts of an eight-lane group past 8 vectors.
+    for (int n : {72, 73, 87, 88, 103, 104, 113, 120, 121})
+        orders.push_back(n);
     for (int order : orders)
         for (int length : lengthsFor(order)) {
             const double lambda = lambdas[c.rng() % std::size(lambdas)];
@@ -204,15 +207,16 @@ TEST(Paths, MatchReferenceAtEveryScheduleEdge)
         }
 }
 
-// Each path's group boundary (16 sections portable, 32 SSE2 and NEON, 64 AVX2) and the edges of
-// every sweep size (20 to 64 vectors of 1, 2 or 4 lanes), both schedules forced, with lengths
-// shorter than the fill, just past it, past fill and drain, and a block and more.
+// Each path's group boundary (16 sections portable, 32 SSE2 and NEON, 64 AVX2, 128 AVX-512) and
+// the edges of every sweep size (20 to 64 vectors of 1, 2, 4 or 8 lanes), both schedules
+// forced, with lengths shorter than the fill, just past it, past fill and drain, and a block
+// and more.
 TEST(Paths, LongCascadesMatchReferenceUnderEachSchedule)
 {
     Checker c;
     const double lambdas[] = {0.57, -0.83, 1.0, -1.0, 0.999999};
     std::vector<int> orders = {200};
-    for (int lanes : {1, 2, 4})
+    for (int lanes : {1, 2, 4, 8})
         for (int vectors : {16, 20, 24, 28, 32, 40, 48, 56, 64})
             for (int delta : {-1, 0, 1})
                 orders.push_back(lanes * vectors + delta);
@@ -252,7 +256,7 @@ TEST(Paths, ChosenScheduleMatchesReferenceAtItsThresholds)
 {
     Checker c;
     const AllpassForm forms[] = {AllpassForm::state, AllpassForm::filter, AllpassForm::correlate};
-    for (int lanes : {1, 2, 4}) {
+    for (int lanes : {1, 2, 4, 8}) {
         const int32_t group = 16 * lanes;
         for (int32_t order : {group + 1, 2 * group + 3, 3 * group}) {
             for (const AllpassForm form : forms) {
@@ -392,7 +396,7 @@ TEST(Paths, FramesMatchReferenceFrameByFrame)
         std::vector<int> lengths = {0, 1, 5, 17, 63, 64, 65, 512};
         // Past each lane width's shortest frame: from 64 sections on, steady stretches between
         // crossings of no step, one, and two (a single pass that is a stretch's first and last).
-        for (const int w : {1, 2, 4}) {
+        for (const int w : {1, 2, 4, 8}) {
             const int v = order < 1 ? 1 : (order + w - 1) / w;
             const int shortest = order < 1 ? 1 : ((order - 1) / v + 1) * (v + 1);
             for (const int d : {-1, 0, 1, 2})

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 
@@ -110,9 +111,10 @@ std::string check(const Case& c, std::mt19937_64& rng)
     return "";
 }
 
-// Orders past one vector of every width (1, 2, 4 lanes), past the 64-section group, past a
-// thread's share for 2, 3 and 8 threads, and a few groups long; counts of one sample, of less
-// than a block, and of more blocks than the ring has slots, none a multiple of the block.
+// Orders past one vector of every width (1, 2, 4, 8 lanes), past the 64- and 128-section
+// groups, past a thread's share for 2, 3 and 8 threads, and a few groups long; counts of one
+// sample, of less than a block, and of more blocks than the ring has slots, none a multiple of
+// the block.
 TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
 {
     std::mt19937_64 rng(20261223);
@@ -138,26 +140,36 @@ TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
 // sweeps too), and one section more, which gives the last stretch one vector more and so a
 // larger sweep with lanes left idle. Blocks of 16 samples never reach a sweep's steady steps,
 // where a stretch feeding the next one writes its slot from them; blocks of 256 reach them in
-// stretches of 20 and 24 vectors, blocks of 512 in those of 64 (whose last section, with 4
-// lanes, starts at step 258).
+// stretches of 20 and 24 vectors, blocks of 512 in those of 64 with up to 4 lanes (whose last
+// section, with 4 lanes, starts at step 258), blocks of 1024 with 8 (step 518).
 TEST(Pipeline, SweptStretchesMatchReference)
 {
     const ForcedSchedule forced(AllpassSchedule::sweep);
     std::mt19937_64 rng(20261224);
-    std::vector<int> orders;
-    for (const int lanes : {1, 2, 4})
+    // The widths of the vector paths this machine runs: another width's sweep sizes are only
+    // long cascades to the others.
+    std::vector<int> widths;
+    for (const AllpassPathInfo& path : allpassPaths())
+        if (path.available && path.stretch != nullptr)
+            widths.push_back(path.lanes);
+    std::map<int, int> orders;  // the widest width each order is chosen for
+    for (const int lanes : widths)
         for (const int threads : {2, 3})
             for (const int vectors : {20, 24, 64})
-                for (const int extra : {0, 1})
-                    orders.push_back(lanes * vectors * threads + extra);
-    std::sort(orders.begin(), orders.end());
-    orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
-    for (const int order : orders)
-        for (const Case c : {Case{order, 13, 16}, Case{order, 16 * 9 + 5, 16},
-                             Case{order, 256 * 5 + 3, 256}, Case{order, 512 * 3 + 3, 512}}) {
+                for (const int extra : {0, 1}) {
+                    int& widest = orders[lanes * vectors * threads + extra];
+                    widest = std::max(widest, lanes);
+                }
+    for (const auto& [order, lanes] : orders) {
+        std::vector<Case> cases = {{order, 13, 16}, {order, 16 * 9 + 5, 16},
+                                   {order, 256 * 5 + 3, 256}, {order, 512 * 3 + 3, 512}};
+        if (lanes == 8)
+            cases.push_back({order, 1024 * 2 + 3, 1024});
+        for (const Case& c : cases) {
             SCOPED_TRACE("sweep forced");
             ASSERT_EQ(check(c, rng), "");
         }
+    }
 }
 
 }  // namespace

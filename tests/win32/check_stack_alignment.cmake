@@ -1,61 +1,100 @@
 cmake_minimum_required(VERSION 3.20)
 # A 32-bit Windows thread's stack is aligned to 4 bytes (16 at best), and a 32-byte AVX value
-# kept in a stack slot needs 32. GCC for i686 realigns the stack in the prologue of every
-# function that keeps one (and $0xffffffe0,%esp); 64-bit GCC for Windows cannot (GCC bug
-# 54412), which is why pkg/Makefile leaves AVX2 out there. This holds the 32-bit module to
-# it: every function that stores a ymm register to an %esp or %ebp address realigns its stack
-# to 32 bytes or more, and at least one function does, so the check cannot pass empty.
-# Every such store counts, not only the aligned moves (vmovapd, vmovaps, vmovdqa): Debian's
-# MinGW-w64 GCC writes all of them as unaligned moves (Debian bug 939559), another compiler
-# need not. cmake -DOBJDUMP=... -DMODULE=... -DOUT=<folder for the disassembly> -P this
+# kept in a stack slot needs 32, a 64-byte AVX-512 one 64. GCC for i686 realigns the stack in
+# the prologue of every function that keeps one (and $0xffffffe0,%esp or $0xffffffc0,%esp);
+# 64-bit GCC for Windows cannot (GCC bug 54412), which is why pkg/Makefile leaves AVX2 and
+# AVX-512 out there. This holds the 32-bit module to it: every function that keeps a ymm
+# register in a slot at an %esp or %ebp address realigns its stack to 32 bytes or more, every
+# one that keeps a zmm register there to 64 or more, and at least one function of each kind
+# does, so the check cannot pass empty. Debian's MinGW-w64 GCC writes every such move as an
+# unaligned one (Debian bug 939559), another compiler need not, so a function counts as
+# keeping a register there where it stores one with an aligned move (vmovapd, vmovaps,
+# vmovdqa), or both stores one and loads one with any move: a store alone is a plain struct
+# written a piece at a time (GCC's AVX-512 code zeroes 32 bytes so), which asks no alignment.
+# cmake -DOBJDUMP=... -DMODULE=... -DOUT=<folder for the disassembly> -P this
 execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${MODULE}
                 OUTPUT_FILE ${OUT}/disassembly.txt RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump -d failed on ${MODULE}")
 endif()
 set(label "^[0-9a-f]+ <([^>]+)>:$")
-set(store "[ \t]v[a-z0-9]+[ \t]+%ymm[0-9]+,[^(]*\\(%e[sb]p[,)]")
-set(aligned "[ \t]vmov(apd|aps|dqa)[ \t]+%ymm")
-set(realign "[ \t]and[ \t]+\\$0xf+([ec8]0+|00+),%esp$")
-file(STRINGS ${OUT}/disassembly.txt lines REGEX "(${label})|(${store})|(${realign})")
+set(slot "[^(]*\\(%e[sb]p[^)]*\\)")
+set(realign32 "[ \t]and[ \t]+\\$0xf+([ec8]0+|00+),%esp$")
+set(realign64 "[ \t]and[ \t]+\\$0xf+([c8]0+|00+),%esp$")
+set(aligned "[ \t]vmov(apd|aps|dqa)(32|64)?[ \t]")
+file(STRINGS ${OUT}/disassembly.txt lines
+     REGEX "(${label})|([ \t]v[a-z0-9]+[ \t]+(%[yz]mm[0-9]+,${slot}|${slot},%[yz]mm[0-9]+)$)|(${realign32})")
 
+# Each list names a function once, as it comes: the lines come function by function.
 set(function "")
-set(storing "")
-set(alignedStoring "")
-set(realigning "")
+foreach(list ymmStoring ymmLoading ymmAligned zmmStoring zmmLoading zmmAligned realigning32
+             realigning64)
+  set(${list} "")
+  set(last_${list} "")
+endforeach()
+macro(note list)
+  if(NOT last_${list} STREQUAL function)
+    list(APPEND ${list} "${function}")
+    set(last_${list} "${function}")
+  endif()
+endmacro()
 foreach(line IN LISTS lines)
   if(line MATCHES "${label}")
     # A function's cold part shares its frame.
     string(REGEX REPLACE "\\.cold(\\.[0-9]+)?$" "" function "${CMAKE_MATCH_1}")
-  elseif(line MATCHES "${realign}")
-    list(APPEND realigning "${function}")
-  else()
-    list(APPEND storing "${function}")
-    if(line MATCHES "${aligned}")
-      list(APPEND alignedStoring "${function}")
+  elseif(line MATCHES "${realign32}")
+    note(realigning32)
+    if(line MATCHES "${realign64}")
+      note(realigning64)
     endif()
+  else()
+    foreach(register ymm zmm)
+      if(line MATCHES "%${register}[0-9]+,${slot}$")
+        note(${register}Storing)
+        if(line MATCHES "${aligned}")
+          note(${register}Aligned)
+        endif()
+      elseif(line MATCHES ",%${register}[0-9]+$")
+        note(${register}Loading)
+      endif()
+    endforeach()
   endif()
 endforeach()
-foreach(list storing alignedStoring realigning)
-  if(${list})
-    list(REMOVE_DUPLICATES ${list})
-  endif()
+foreach(list ymmStoring ymmLoading ymmAligned zmmStoring zmmLoading zmmAligned realigning32
+             realigning64)
+  list(REMOVE_DUPLICATES ${list})
 endforeach()
 
-list(LENGTH storing n)
-list(LENGTH alignedStoring a)
-if(n EQUAL 0)
-  message(FATAL_ERROR "no function of ${MODULE} stores a ymm register to the stack: is the AVX2 path still built?")
-endif()
-set(unaligned "")
-foreach(fn IN LISTS storing)
-  if(NOT fn IN_LIST realigning)
-    list(APPEND unaligned "${fn}")
+# check(<register> <bytes> <path>): every function keeping that register in a stack slot
+# realigns to <bytes>.
+function(check register bytes path)
+  set(keeping ${${register}Aligned})
+  foreach(fn IN LISTS ${register}Storing)
+    if(fn IN_LIST ${register}Loading)
+      list(APPEND keeping "${fn}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES keeping)
+  list(LENGTH keeping n)
+  if(n EQUAL 0)
+    message(FATAL_ERROR "no function of ${MODULE} keeps a ${register} register on the stack: is the ${path} path still built?")
   endif()
-endforeach()
-if(unaligned)
-  list(LENGTH unaligned u)
-  list(JOIN unaligned "\n  " text)
-  message(FATAL_ERROR "${u} of ${n} functions store ymm registers to the stack without realigning it to 32 bytes:\n  ${text}")
-endif()
-message(STATUS "all ${n} functions that store ymm registers to the stack (${a} with aligned moves) realign it to 32 bytes or more")
+  set(unaligned "")
+  foreach(fn IN LISTS keeping)
+    if(NOT fn IN_LIST realigning${bytes})
+      list(APPEND unaligned "${fn}")
+    endif()
+  endforeach()
+  if(unaligned)
+    list(LENGTH unaligned u)
+    list(JOIN unaligned "\n  " text)
+    message(FATAL_ERROR "${u} of ${n} functions keep ${register} registers on the stack without realigning it to ${bytes} bytes:\n  ${text}")
+  endif()
+  list(LENGTH ${register}Storing stores)
+  set(checked "${n} functions that keep ${register} registers on the stack realign it to ${bytes} bytes or more (${stores} store one there)" PARENT_SCOPE)
+endfunction()
+
+check(ymm 32 AVX2)
+set(ymmChecked "${checked}")
+check(zmm 64 AVX-512)
+message(STATUS "all ${ymmChecked}; all ${checked}")
