@@ -4,8 +4,8 @@
 // of ns per sample and ratios.
 // Then the thread pipeline on the best path: 1, 2, 3, 4, 6 and 8 threads over a grid of orders
 // and counts, and the taps, filter and correlation forms at big calls on 1, 2, 4 and 8 threads;
-// ns per sample and the speed-up over one thread measured in the same run. The companions' rows
-// set allpassCorrelate and allpassFilter, one signal and frames, against the state-only call on
+// ns per sample and the speed-up over one thread measured in the same run, and beside them the
+// call as dispatched with the default thread count. The companions' rows set allpassCorrelate and allpassFilter, one signal and frames, against the state-only call on
 // the same samples as one signal. A last table runs long cascades under each single-thread
 // schedule. --quick shrinks every grid.
 // Usage: kernel_bench [--quick] [--reps N] [--taps-only] [--companions-only] [--threads-only]
@@ -87,6 +87,38 @@ void pipelined(benchmark::State& st, int threads, int32_t block, int32_t order, 
         for (double& s : state)
             s *= 0.5;
     }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
+// Sets TOLVANE_THREADS, or unsets it where threads is null (the default count), for the calls
+// after it; the workers read it on the calling thread, at each call.
+void setThreadsVariable(const char* threads)
+{
+#if defined(_WIN32)
+    _putenv_s("TOLVANE_THREADS", threads != nullptr ? threads : "");
+#else
+    if (threads != nullptr)
+        setenv("TOLVANE_THREADS", threads, 1);
+    else
+        unsetenv("TOLVANE_THREADS");
+#endif
+}
+
+// allpassCascade as dispatched with the default thread count: what a user's call costs, threads
+// or not, against the forced single thread beside it.
+void dispatchedThreads(benchmark::State& st, int32_t order, int32_t count)
+{
+    const std::vector<double> x = signal(static_cast<std::size_t>(count));
+    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
+    setThreadsVariable(nullptr);
+    for (auto _ : st) {
+        allpassCascade(x.data(), order, LAMBDA, count, state.data());
+        benchmark::DoNotOptimize(state.data());
+        benchmark::ClobberMemory();
+        for (double& s : state)
+            s *= 0.5;
+    }
+    setThreadsVariable("1");
     st.SetItemsProcessed(st.iterations() * count);
 }
 
@@ -377,11 +409,15 @@ int main(int argc, char** argv)
         threadRows.push_back({count, gridOrders});
     if (threadRowsWanted)
         for (const auto& [count, threadOrders] : threadRows)
-            for (int order : threadOrders)
+            for (int order : threadOrders) {
                 for (int threads : threadCounts)
                     repeat(benchmark::RegisterBenchmark(
                         (key("threads", order, threads) + "/" + std::to_string(count)).c_str(),
                         pipelined, threads, block, order, count));
+                repeat(benchmark::RegisterBenchmark(
+                    (key("dispatched", order, 0) + "/" + std::to_string(count)).c_str(),
+                    dispatchedThreads, order, count));
+            }
     // The other forms at big points: the taps at 2^16 samples (their matrix at 2^20 would be
     // 2 GiB), the filter and the correlation at 2^20.
     const std::vector<int> formThreads = {1, 2, 4, 8};
@@ -460,7 +496,7 @@ int main(int argc, char** argv)
         for (int threads : threadCounts)
             if (threads > 1)
                 std::printf(" %8d thr", threads);
-        std::printf("\n");
+        std::printf(" %12s %12s\n", "dispatched", "1 thr/disp");
         for (const auto& row : threadRows)
             for (int order : row.second) {
                 const int count = row.first;
@@ -474,7 +510,9 @@ int main(int argc, char** argv)
                 for (int threads : threadCounts)
                     if (threads > 1)
                         std::printf(" %11.2fx", ratio(at(1), at(threads)));
-                std::printf("\n");
+                const double dispatched =
+                    ns[key("dispatched", order, 0) + "/" + std::to_string(count)];
+                std::printf(" %12.3f %11.2fx\n", dispatched, ratio(at(1), dispatched));
             }
         std::printf("\nthe other forms' pipeline, ns per sample and the speed-up over one "
                     "thread\n%9s %7s %6s", "form", "count", "order");

@@ -170,9 +170,10 @@ bool wavefrontPays(int32_t count)
     return count >= 64;
 }
 
-// The threads a call takes: 1, or the pipeline's count. Measured with the persistent pool
-// (workers.cpp) on this shared 15-core AMD EPYC, taskset -c 6-14, speed-up over one thread at
-// the dispatcher's block, three full runs and two more of the short calls:
+// The threads a call takes on the best path, whose vectors hold `lanes` sections: 1, or the
+// pipeline's count. Measured with the persistent pool (workers.cpp) on this shared 15-core AMD
+// EPYC (Zen 3, AVX2), taskset -c 6-14, speed-up over one thread at the dispatcher's block,
+// three full runs and two more of the short calls:
 // - 64 sections: at most 1.37 x, and down to 0.65 x on 2 to 6 threads (4096 samples on 6).
 //   Since the threads read the rings' slots in place, 2 threads gained at 64 sections from
 //   65536 samples on in both runs made (65536: 1.28 and 1.27 x; 2^18: 1.35, 1.35; 2^20: 1.37,
@@ -191,11 +192,26 @@ bool wavefrontPays(int32_t count)
 //   than threads, two of the pipeline's threads likely share a core and the one behind waits
 //   out the other's time slice. 6 threads gained at every size the dispatcher gives them, in
 //   all three runs (1.58-4.71 x), so the dispatcher takes 6 at most, whatever the worker count.
-int pipelineThreads(int32_t order, int32_t count)
+//
+// With eight lanes (AVX-512) one thread runs up to twice as fast from 64 sections on, so the
+// hand-off between threads weighs more. Measured on an AMD EPYC (Zen 5, 15 cores, quiet),
+// taskset -c 2-14, one run of every thread count at the dispatcher's block:
+// - 64 and 96 sections lost at every count, 2^20 included (0.89-0.97 x); 4096 samples lost at
+//   every order up to 512 (0.50-0.79 x).
+// - 128 sections gained only from 2^18 samples (4 threads: 1.15 x there, 1.52 x at 2^20; 2
+//   threads at 65536 0.92 x).
+// - From 192 on a call gained where each thread had some 4M section-samples: 16384 x 512 on 2
+//   threads 1.29 x (16384 x 256 on 2: 0.99 x), 65536 x 192 on 3 1.26 x, 65536 x 256 on 4 1.37 x,
+//   65536 x 512 on 6 1.80 x, 2^20 x 512 on 6 3.33 x.
+int pipelineThreads(int32_t order, int32_t count, int32_t lanes)
 {
     const int64_t work = static_cast<int64_t>(order) * count;
-    const int64_t perThread = int64_t{1} << 19;
+    const bool wide = lanes >= 8;
+    const int64_t perThread = wide ? int64_t{1} << 22 : int64_t{1} << 19;
     const int64_t most = 6;
+    if (wide && (order < 128 || (order < 192 && count < 262144) || count < 8192 ||
+                 work < 2 * perThread))
+        return 1;
     if (order < 64 || work < 3 * perThread || (order < 96 && count < 65536))
         return 1;
     int64_t k = work / perThread;
@@ -407,7 +423,7 @@ void allpassCascade(const double* samples, int32_t order, double lambda, int32_t
 {
     if (order <= 0 || !wavefrontPays(count))
         return plain(samples, order, lambda, count, state);
-    const int threads = pipelineThreads(order, count);
+    const int threads = pipelineThreads(order, count, bestRow().lanes);
     if (threads > 1)
         return pipelineCascade(bestRow(), threads, allpassPipelineBlock(count, threads), samples,
                                order, lambda, count, state);
@@ -431,7 +447,7 @@ void allpassCascadeTaps(const double* samples, int32_t order, double lambda, int
 {
     if (order <= 0 || !wavefrontPays(count))
         return plainTaps(samples, order, lambda, count, state, taps, stride);
-    const int threads = pipelineThreads(order, count);
+    const int threads = pipelineThreads(order, count, bestRow().lanes);
     if (threads > 1)
         return pipelineCascadeTaps(bestRow(), threads, allpassPipelineBlock(count, threads),
                                    samples, order, lambda, count, state, taps, stride);
@@ -460,7 +476,7 @@ void allpassFilter(const double* samples, int32_t order, double lambda, int32_t 
 {
     if (order <= 0 || !wavefrontPays(count))
         return plainFilter(samples, order, lambda, count, state, b, y);
-    const int threads = pipelineThreads(order, count);
+    const int threads = pipelineThreads(order, count, bestRow().lanes);
     if (threads > 1)
         return pipelineFilter(bestRow(), threads, allpassPipelineBlock(count, threads), samples,
                               order, lambda, count, state, b, y);
@@ -472,7 +488,7 @@ void allpassCorrelate(const double* samples, int32_t order, double lambda, int32
 {
     if (order <= 0 || !wavefrontPays(count))
         return plainCorrelate(samples, order, lambda, count, state, r);
-    const int threads = pipelineThreads(order, count);
+    const int threads = pipelineThreads(order, count, bestRow().lanes);
     if (threads > 1)
         return pipelineCorrelate(bestRow(), threads, allpassPipelineBlock(count, threads),
                                  samples, order, lambda, count, state, r);
@@ -518,7 +534,7 @@ void runFrames(int32_t order, std::size_t len, std::size_t frames, Together toge
         return;
     const bool fits = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
                       wavefrontPays(static_cast<int32_t>(len)) &&
-                      pipelineThreads(order, static_cast<int32_t>(len)) == 1;
+                      pipelineThreads(order, static_cast<int32_t>(len), bestRow().lanes) == 1;
     if (!fits) {
         for (std::size_t f = 0; f < frames; ++f)
             oneByOne(f);
