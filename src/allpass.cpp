@@ -613,9 +613,23 @@ AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, i
     // rules are scaled to them untried. The kernels take only the state-only form's choice
     // (see Cascade::runCorrelate); the other two rules stay for when a sweep of theirs is cheap
     // to build.
+    //
+    // With 8 lanes (AVX-512, group 128; AMD EPYC Zen 5, 2026-12-24, quiet, two runs that agreed
+    // within 0.02) the state-only form breaks even later than the rule scaled from 4 lanes:
+    //
+    //   count       1024   2048   4096   8192  16384  65536
+    //   state 160   1.06   0.94   0.87   0.78   0.74   0.71
+    //         192   1.23   1.10   1.01   0.90   0.84   0.80
+    //         256   1.39   1.25   1.14   0.99   0.91   0.85
+    //         384   1.78   1.50   1.31   1.06   0.94   0.86
+    //         512   2.16   1.74   1.42   1.13   0.98   0.87
+    //
+    // 48 * excess (4608 at 192 sections, 7680 at 256, 19968 at 512) errs towards the groups by
+    // at most some 6 % (160 sections at 2048-3071 samples, 384 at 10500-13823), where the rule
+    // scaled, 24 * excess, chose the sweep where it was up to 1.3 times slower.
     const int64_t excess = static_cast<int64_t>(order) - 3 * static_cast<int64_t>(group) / 4;
     const int64_t lanesAtMost = lanes < 64 ? lanes : 64;
-    int64_t breakEven = 192 / lanesAtMost * excess;
+    int64_t breakEven = (lanes >= 8 ? 384 : 192) / lanesAtMost * excess;
     if (form == AllpassForm::filter)
         breakEven = 64 / lanesAtMost * static_cast<int64_t>(order);
     else if (form == AllpassForm::correlate)
