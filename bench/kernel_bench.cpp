@@ -5,9 +5,10 @@
 // Then the thread pipeline on the best path: 1, 2, 3, 4, 6 and 8 threads over a grid of orders
 // and counts, and the taps, filter and correlation forms at big calls on 1, 2, 4 and 8 threads;
 // ns per sample and the speed-up over one thread measured in the same run, and beside them the
-// call as dispatched with the default thread count. The companions' rows set allpassCorrelate and allpassFilter, one signal and frames, against the state-only call on
-// the same samples as one signal. A last table runs long cascades under each single-thread
-// schedule. --quick shrinks every grid.
+// call as dispatched with the default thread count. The companions' rows set allpassCorrelate
+// and allpassFilter, one signal and frames, against the state-only call on the same samples as
+// one signal. A last table runs long cascades under each single-thread schedule. --quick
+// shrinks every grid.
 // Usage: kernel_bench [--quick] [--reps N] [--taps-only] [--companions-only] [--threads-only]
 //                     [--long-only] [--block N] [Google Benchmark flags]
 #include "allpass.h"

@@ -61,7 +61,9 @@ bool cpuHasAvx2()
 }
 
 // As cpuHasAvx2, for AVX-512 F and DQ: the operating system must save the opmask registers and
-// all of every ZMM register (XCR0 bits 5 to 7) besides the YMM state.
+// all of every ZMM register (XCR0 bits 5 to 7) besides the YMM state (bits 1 and 2, which is
+// what the AVX bit would tell). MSVC's /arch:AVX512 may also use CD, BW and VL anywhere in the
+// file, so its branch asks for those too; GCC and Clang build it with F and DQ alone.
 bool cpuHasAvx512()
 {
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
@@ -72,7 +74,9 @@ bool cpuHasAvx512()
     __cpuid(r, 1);
     const bool osSavesZmm = (r[2] & (1 << 27)) != 0 && (_xgetbv(0) & 0xe6) == 0xe6;
     __cpuidex(r, 7, 0);
-    return osSavesZmm && (r[1] & (1 << 16)) != 0 && (r[1] & (1 << 17)) != 0;
+    const unsigned ebx = static_cast<unsigned>(r[1]);
+    const unsigned f = 1u << 16, dq = 1u << 17, cd = 1u << 28, bw = 1u << 30, vl = 1u << 31;
+    return osSavesZmm && (ebx & (f | dq | cd | bw | vl)) == (f | dq | cd | bw | vl);
 #elif (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
@@ -195,25 +199,27 @@ bool wavefrontPays(int32_t count)
 //
 // With eight lanes (AVX-512) one thread runs up to twice as fast from 64 sections on, so the
 // hand-off between threads weighs more. Measured on an AMD EPYC (Zen 5, 15 cores, quiet),
-// taskset -c 2-14, one run of every thread count at the dispatcher's block:
-// - 64 and 96 sections lost at every count, 2^20 included (0.89-0.97 x); 4096 samples lost at
-//   every order up to 512 (0.50-0.79 x).
-// - 128 sections gained only from 2^18 samples (4 threads: 1.15 x there, 1.52 x at 2^20; 2
-//   threads at 65536 0.92 x).
+// three runs of every thread count at the dispatcher's block (taskset -c 2-14 twice, 4-12):
+// - 64 and 96 sections gained at most 1.12 x at any count and mostly lost (0.23-1.12 x);
+//   4096 samples lost at every order up to 512 (0.27-0.88 x).
+// - 128 sections gained only from 2^18 samples (4 threads: 1.10-1.15 x there, 1.22-1.52 x at
+//   2^20; 2 threads at 65536: 0.92-1.01 x).
 // - From 192 on a call gained where each thread had some 4M section-samples: 16384 x 512 on 2
-//   threads 1.29 x (16384 x 256 on 2: 0.99 x), 65536 x 192 on 3 1.26 x, 65536 x 256 on 4 1.37 x,
-//   65536 x 512 on 6 1.80 x, 2^20 x 512 on 6 3.33 x.
+//   threads 1.22-1.29 x (16384 x 256 on 2: 0.93-0.99 x), 65536 x 192 on 3 1.26-1.28 x,
+//   65536 x 256 on 4 1.33-1.37 x, 65536 x 512 on 6 1.62-1.84 x, 2^20 x 512 on 6 3.33-3.59 x.
 int pipelineThreads(int32_t order, int32_t count, int32_t lanes)
 {
     const int64_t work = static_cast<int64_t>(order) * count;
     const bool wide = lanes >= 8;
     const int64_t perThread = wide ? int64_t{1} << 22 : int64_t{1} << 19;
     const int64_t most = 6;
-    if (wide && (order < 128 || (order < 192 && count < 262144) || count < 8192 ||
-                 work < 2 * perThread))
+    if (wide) {
+        if (order < 128 || (order < 192 && count < 262144) || count < 8192 ||
+            work < 2 * perThread)
+            return 1;
+    } else if (order < 64 || work < 3 * perThread || (order < 96 && count < 65536)) {
         return 1;
-    if (order < 64 || work < 3 * perThread || (order < 96 && count < 65536))
-        return 1;
+    }
     int64_t k = work / perThread;
     if (k > order / 32)
         k = order / 32;

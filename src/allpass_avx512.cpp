@@ -15,7 +15,9 @@
 #if defined(__AVX512F__) && defined(__AVX512DQ__)
 // GCC 12's intrinsics pass an undefined vector as the merge source of their unmasked forms,
 // which -Wuninitialized and -Wmaybe-uninitialized report wherever they are inlined (GCC bug
-// 105593). The reports carry the header's lines, so this silences the header alone.
+// 105593). The reports carry the header's lines, so this silences those lines only; an
+// uninitialised vector of ours passed into an intrinsic would go unreported here too, but the
+// same wavefront code is built for AVX2 and SSE2 with the warnings on.
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"

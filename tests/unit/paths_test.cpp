@@ -196,7 +196,7 @@ TEST(Paths, MatchReferenceAtEveryScheduleEdge)
     for (int n : {95, 96, 97, 127, 128, 129, 130, 191, 192, 193, 257, 300})
         orders.push_back(n);
     // The vector counts of an eight-lane group past 8 vectors.
-    for (int n : {72, 73, 87, 88, 103, 104, 113, 120, 121})
+    for (int n : {72, 73, 80, 87, 88, 104, 105, 112, 113, 120, 121})
         orders.push_back(n);
     for (int order : orders)
         for (int length : lengthsFor(order)) {
@@ -382,7 +382,7 @@ TEST(Paths, DispatchedKernelCarriesStateAcrossBlocks)
 // Frames back to back through one wavefront give each frame's bits as the reference gives them
 // frame by frame: the filter from a state of each channel's own, in a buffer of its own and
 // over the samples, and the correlation adding to sums of each frame's own. Lengths take in
-// the shortest frame the crossing fits in at each lane width (W = 1, 2, 4) and a step either
+// the shortest frame the crossing fits in at each lane width (W = 1, 2, 4, 8) and a step either
 // side of it, where the kernel goes frame by frame instead.
 TEST(Paths, FramesMatchReferenceFrameByFrame)
 {

@@ -8,9 +8,10 @@ cmake_minimum_required(VERSION 3.20)
 # one that keeps a zmm register there to 64 or more, and at least one function of each kind
 # does, so the check cannot pass empty. Debian's MinGW-w64 GCC writes every such move as an
 # unaligned one (Debian bug 939559), another compiler need not, so a function counts as
-# keeping a register there where it stores one with an aligned move (vmovapd, vmovaps,
-# vmovdqa), or both stores one and loads one with any move: a store alone is a plain struct
-# written a piece at a time (GCC's AVX-512 code zeroes 32 bytes so), which asks no alignment.
+# keeping a register there where it stores or loads one with an aligned move (vmovapd, vmovaps,
+# vmovdqa, masked or not), or both stores one and reads one back with any instruction: a store
+# alone is a plain struct written a piece at a time (GCC's AVX-512 code zeroes 32 bytes so),
+# which asks no alignment.
 # cmake -DOBJDUMP=... -DMODULE=... -DOUT=<folder for the disassembly> -P this
 execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${MODULE}
                 OUTPUT_FILE ${OUT}/disassembly.txt RESULT_VARIABLE rc)
@@ -18,12 +19,13 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump -d failed on ${MODULE}")
 endif()
 set(label "^[0-9a-f]+ <([^>]+)>:$")
-set(slot "[^(]*\\(%e[sb]p[^)]*\\)")
+# A stack operand, then any masks or broadcast after it ({%k1}, {z}, {1to8}).
+set(slot "[^(, \t]*\\(%e[sb]p[^)]*\\)([{][^}]*[}])*")
 set(realign32 "[ \t]and[ \t]+\\$0xf+([ec8]0+|00+),%esp$")
 set(realign64 "[ \t]and[ \t]+\\$0xf+([c8]0+|00+),%esp$")
 set(aligned "[ \t]vmov(apd|aps|dqa)(32|64)?[ \t]")
 file(STRINGS ${OUT}/disassembly.txt lines
-     REGEX "(${label})|([ \t]v[a-z0-9]+[ \t]+(%[yz]mm[0-9]+,${slot}|${slot},%[yz]mm[0-9]+)$)|(${realign32})")
+     REGEX "(${label})|(%[yz]mm[0-9]+.*\\(%e[sb]p)|(\\(%e[sb]p.*%[yz]mm[0-9]+)|(${realign32})")
 
 # Each list names a function once, as it comes: the lines come function by function.
 set(function "")
@@ -48,14 +50,18 @@ foreach(line IN LISTS lines)
       note(realigning64)
     endif()
   else()
+    # A store has the slot last; a load reads it into, or with, a register after it, as a
+    # reload folded into arithmetic does (vaddpd 0x40(%esp),%zmm1,%zmm0).
     foreach(register ymm zmm)
-      if(line MATCHES "%${register}[0-9]+,${slot}$")
+      if(line MATCHES "%${register}[0-9]+([{][^}]*[}])*,${slot}$")
         note(${register}Storing)
-        if(line MATCHES "${aligned}")
-          note(${register}Aligned)
-        endif()
-      elseif(line MATCHES ",%${register}[0-9]+$")
+      elseif(line MATCHES "${slot},(.*,)?%${register}[0-9]+")
         note(${register}Loading)
+      else()
+        continue()
+      endif()
+      if(line MATCHES "${aligned}")
+        note(${register}Aligned)
       endif()
     endforeach()
   endif()
