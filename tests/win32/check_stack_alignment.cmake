@@ -13,10 +13,16 @@ cmake_minimum_required(VERSION 3.20)
 # alone is a plain struct written a piece at a time (GCC's AVX-512 code zeroes 32 bytes so),
 # which asks no alignment.
 # cmake -DOBJDUMP=... -DMODULE=... -DOUT=<folder for the disassembly> -P this
-execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${MODULE}
-                OUTPUT_FILE ${OUT}/disassembly.txt RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "objdump -d failed on ${MODULE}")
+# cmake -DDISASSEMBLY=<objdump -d's text> -DMODULE=<its name> -P this   (for the check's tests)
+if(DISASSEMBLY)
+  set(listing ${DISASSEMBLY})
+else()
+  set(listing ${OUT}/disassembly.txt)
+  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${MODULE}
+                  OUTPUT_FILE ${listing} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "objdump -d failed on ${MODULE}")
+  endif()
 endif()
 set(label "^[0-9a-f]+ <([^>]+)>:$")
 # A stack operand, then any masks or broadcast after it ({%k1}, {z}, {1to8}).
@@ -24,7 +30,7 @@ set(slot "[^(, \t]*\\(%e[sb]p[^)]*\\)([{][^}]*[}])*")
 set(realign32 "[ \t]and[ \t]+\\$0xf+([ec8]0+|00+),%esp$")
 set(realign64 "[ \t]and[ \t]+\\$0xf+([c8]0+|00+),%esp$")
 set(aligned "[ \t]vmov(apd|aps|dqa)(32|64)?[ \t]")
-file(STRINGS ${OUT}/disassembly.txt lines
+file(STRINGS ${listing} lines
      REGEX "(${label})|(%[yz]mm[0-9]+.*\\(%e[sb]p)|(\\(%e[sb]p.*%[yz]mm[0-9]+)|(${realign32})")
 
 # Each list names a function once, as it comes: the lines come function by function.
