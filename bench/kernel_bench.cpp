@@ -13,6 +13,7 @@
 //                     [--long-only] [--block N] [Google Benchmark flags]
 #include "allpass.h"
 #include "allpass_paths.h"
+#include "reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,36 +92,13 @@ void pipelined(benchmark::State& st, int threads, int32_t block, int32_t order, 
     st.SetItemsProcessed(st.iterations() * count);
 }
 
-// Sets TOLVANE_THREADS, or unsets it where threads is null (the default count), for the calls
-// after it; the workers read it on the calling thread, at each call.
-void setThreadsVariable(const char* threads)
-{
-#if defined(_WIN32)
-    _putenv_s("TOLVANE_THREADS", threads != nullptr ? threads : "");
-#else
-    if (threads != nullptr)
-        setenv("TOLVANE_THREADS", threads, 1);
-    else
-        unsetenv("TOLVANE_THREADS");
-#endif
-}
-
 // allpassCascade as dispatched with the default thread count: what a user's call costs, threads
 // or not, against the forced single thread beside it.
 void dispatchedThreads(benchmark::State& st, int32_t order, int32_t count)
 {
-    const std::vector<double> x = signal(static_cast<std::size_t>(count));
-    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
-    setThreadsVariable(nullptr);
-    for (auto _ : st) {
-        allpassCascade(x.data(), order, LAMBDA, count, state.data());
-        benchmark::DoNotOptimize(state.data());
-        benchmark::ClobberMemory();
-        for (double& s : state)
-            s *= 0.5;
-    }
-    setThreadsVariable("1");
-    st.SetItemsProcessed(st.iterations() * count);
+    ref::setThreadsVariable(nullptr);
+    cascade(st, nullptr, order, count);
+    ref::setThreadsVariable("1");
 }
 
 // allpassCascade as dispatched, with its schedule forced (chosen: the dispatcher's own choice).
@@ -331,11 +309,7 @@ int main(int argc, char** argv)
     // Every row runs on one thread but the pipeline's, whose thread counts are forced: left to
     // the dispatcher, big calls would take threads and mix them into the paths' and the
     // schedules' columns, which hold the single-thread aims.
-#if defined(_WIN32)
-    _putenv("TOLVANE_THREADS=1");
-#else
-    setenv("TOLVANE_THREADS", "1", 1);
-#endif
+    ref::setThreadsVariable("1");
     const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 96, 128, 256};
     const bool only = tapsOnly || threadsOnly || companionsOnly || longOnly;
     const std::vector<int> counts = only    ? std::vector<int>{}

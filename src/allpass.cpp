@@ -38,20 +38,32 @@ void plain(const double* samples, int32_t order, double lambda, int32_t count, d
     }
 }
 
-// MSVC's intrinsics first, so that clang-cl takes them too; then GCC's and Clang's builtin,
-// which also checks that the operating system saves the YMM registers.
-bool cpuHasAvx2()
-{
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+// Whether CPUID reports every bit of ecx1 in leaf 1's ECX and of ebx7 in leaf 7's EBX, and the
+// operating system saves every register state in xcr0 (XCR0, read only once OSXSAVE is seen).
+bool cpuidHas(unsigned ecx1, unsigned ebx7, unsigned xcr0)
+{
     int r[4];
     __cpuid(r, 0);
     if (r[0] < 7)
         return false;
     __cpuid(r, 1);
-    const bool osSavesYmm = (r[2] & (1 << 27)) != 0 && (r[2] & (1 << 28)) != 0 &&
-                            (_xgetbv(0) & 6) == 6;
+    const unsigned osxsave = 1u << 27;
+    if ((static_cast<unsigned>(r[2]) & (ecx1 | osxsave)) != (ecx1 | osxsave) ||
+        (_xgetbv(0) & xcr0) != xcr0)
+        return false;
     __cpuidex(r, 7, 0);
-    return osSavesYmm && (r[1] & (1 << 5)) != 0;
+    return (static_cast<unsigned>(r[1]) & ebx7) == ebx7;
+}
+#endif
+
+// MSVC's intrinsics first, so that clang-cl takes them too: AVX (leaf 1 bit 28), AVX2 (leaf 7
+// bit 5), XMM and YMM state; then GCC's and Clang's builtin, which also checks that the
+// operating system saves the YMM registers.
+bool cpuHasAvx2()
+{
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+    return cpuidHas(1u << 28, 1u << 5, 0x6);
 #elif (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
@@ -67,16 +79,8 @@ bool cpuHasAvx2()
 bool cpuHasAvx512()
 {
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
-    int r[4];
-    __cpuid(r, 0);
-    if (r[0] < 7)
-        return false;
-    __cpuid(r, 1);
-    const bool osSavesZmm = (r[2] & (1 << 27)) != 0 && (_xgetbv(0) & 0xe6) == 0xe6;
-    __cpuidex(r, 7, 0);
-    const unsigned ebx = static_cast<unsigned>(r[1]);
     const unsigned f = 1u << 16, dq = 1u << 17, cd = 1u << 28, bw = 1u << 30, vl = 1u << 31;
-    return osSavesZmm && (ebx & (f | dq | cd | bw | vl)) == (f | dq | cd | bw | vl);
+    return cpuidHas(0, f | dq | cd | bw | vl, 0xe6);
 #elif (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
@@ -174,7 +178,10 @@ bool wavefrontPays(int32_t count)
     return count >= 64;
 }
 
-// The threads a call takes on the best path, whose vectors hold `lanes` sections: 1, or the
+// The row the dispatcher takes for long enough signals (below).
+const AllpassPathInfo& bestRow();
+
+// The threads a call takes on the best path, by how many sections its vectors hold: 1, or the
 // pipeline's count. Measured with the persistent pool (workers.cpp) on this shared 15-core AMD
 // EPYC (Zen 3, AVX2), taskset -c 6-14, speed-up over one thread at the dispatcher's block,
 // three full runs and two more of the short calls:
@@ -207,8 +214,9 @@ bool wavefrontPays(int32_t count)
 // - From 192 on a call gained where each thread had some 4M section-samples: 16384 x 512 on 2
 //   threads 1.22-1.29 x (16384 x 256 on 2: 0.93-0.99 x), 65536 x 192 on 3 1.26-1.28 x,
 //   65536 x 256 on 4 1.33-1.37 x, 65536 x 512 on 6 1.62-1.84 x, 2^20 x 512 on 6 3.33-3.59 x.
-int pipelineThreads(int32_t order, int32_t count, int32_t lanes)
+int pipelineThreads(int32_t order, int32_t count)
 {
+    const int32_t lanes = bestRow().lanes;
     const int64_t work = static_cast<int64_t>(order) * count;
     const bool wide = lanes >= 8;
     const int64_t perThread = wide ? int64_t{1} << 22 : int64_t{1} << 19;
@@ -429,7 +437,7 @@ void allpassCascade(const double* samples, int32_t order, double lambda, int32_t
 {
     if (order <= 0 || !wavefrontPays(count))
         return plain(samples, order, lambda, count, state);
-    const int threads = pipelineThreads(order, count, bestRow().lanes);
+    const int threads = pipelineThreads(order, count);
     if (threads > 1)
         return pipelineCascade(bestRow(), threads, allpassPipelineBlock(count, threads), samples,
                                order, lambda, count, state);
@@ -453,7 +461,7 @@ void allpassCascadeTaps(const double* samples, int32_t order, double lambda, int
 {
     if (order <= 0 || !wavefrontPays(count))
         return plainTaps(samples, order, lambda, count, state, taps, stride);
-    const int threads = pipelineThreads(order, count, bestRow().lanes);
+    const int threads = pipelineThreads(order, count);
     if (threads > 1)
         return pipelineCascadeTaps(bestRow(), threads, allpassPipelineBlock(count, threads),
                                    samples, order, lambda, count, state, taps, stride);
@@ -482,7 +490,7 @@ void allpassFilter(const double* samples, int32_t order, double lambda, int32_t 
 {
     if (order <= 0 || !wavefrontPays(count))
         return plainFilter(samples, order, lambda, count, state, b, y);
-    const int threads = pipelineThreads(order, count, bestRow().lanes);
+    const int threads = pipelineThreads(order, count);
     if (threads > 1)
         return pipelineFilter(bestRow(), threads, allpassPipelineBlock(count, threads), samples,
                               order, lambda, count, state, b, y);
@@ -494,7 +502,7 @@ void allpassCorrelate(const double* samples, int32_t order, double lambda, int32
 {
     if (order <= 0 || !wavefrontPays(count))
         return plainCorrelate(samples, order, lambda, count, state, r);
-    const int threads = pipelineThreads(order, count, bestRow().lanes);
+    const int threads = pipelineThreads(order, count);
     if (threads > 1)
         return pipelineCorrelate(bestRow(), threads, allpassPipelineBlock(count, threads),
                                  samples, order, lambda, count, state, r);
@@ -540,7 +548,7 @@ void runFrames(int32_t order, std::size_t len, std::size_t frames, Together toge
         return;
     const bool fits = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
                       wavefrontPays(static_cast<int32_t>(len)) &&
-                      pipelineThreads(order, static_cast<int32_t>(len), bestRow().lanes) == 1;
+                      pipelineThreads(order, static_cast<int32_t>(len)) == 1;
     if (!fits) {
         for (std::size_t f = 0; f < frames; ++f)
             oneByOne(f);
