@@ -16,6 +16,11 @@ GATEWAY_HEADERS = gateway.h
 KERNEL_SOURCES = allpass.cpp allpass_portable.cpp allpass_sse2.cpp allpass_avx2.cpp allpass_neon.cpp allpass_avx512.cpp pipeline.cpp workers.cpp
 AVX2_SOURCES = allpass_avx2.cpp
 AVX512_SOURCES = allpass_avx512.cpp
+# Their flags on x86, for GCC, Clang and MinGW-w64, and for MSVC.
+AVX2_FLAGS = -mavx2
+AVX2_FLAGS_MSVC = /arch:AVX2
+AVX512_FLAGS = -mavx512f -mavx512dq
+AVX512_FLAGS_MSVC = /arch:AVX512
 HEADERS = allpass.h allpass_paths.h wavefront.h pipeline.h workers.h
 
 # One rounding per operation: no contraction into fused multiply-adds, no fast-math.

@@ -77,8 +77,8 @@ cd(old);
 if isOctave
     % mkoctfile takes its compiler flags from the environment. Octave on Windows is MinGW-w64.
     base = strjoin([{'-O2', '-std=c++17'}, lists.FP_FLAGS], ' ');
-    avx2 = ifelse(x86 && ~ispc, [base, ' -mavx2'], base);
-    avx512 = ifelse(x86 && ~ispc, [base, ' -mavx512f -mavx512dq'], base);
+    avx2 = ifelse(x86 && ~ispc, strjoin([{base}, lists.AVX2_FLAGS], ' '), base);
+    avx512 = ifelse(x86 && ~ispc, strjoin([{base}, lists.AVX512_FLAGS], ' '), base);
     oldFlags = getenv('CXXFLAGS');
     restore = onCleanup(@() setenv('CXXFLAGS', oldFlags));
     objects = cell(size(kernel));
@@ -101,12 +101,12 @@ else
     end
     if strcmp(cc.Manufacturer, 'Microsoft')
         base = ['COMPFLAGS=$COMPFLAGS /std:c++17 ', strjoin(lists.FP_FLAGS_MSVC, ' ')];
-        avx2 = [base, ' /arch:AVX2'];
-        avx512 = [base, ' /arch:AVX512'];
+        avx2 = strjoin([{base}, lists.AVX2_FLAGS_MSVC], ' ');
+        avx512 = strjoin([{base}, lists.AVX512_FLAGS_MSVC], ' ');
     else
         base = ['CXXFLAGS=$CXXFLAGS -std=c++17 ', strjoin(lists.FP_FLAGS, ' ')];
-        avx2 = ifelse(ispc, base, [base, ' -mavx2']);
-        avx512 = ifelse(ispc, base, [base, ' -mavx512f -mavx512dq']);
+        avx2 = ifelse(ispc, base, strjoin([{base}, lists.AVX2_FLAGS], ' '));
+        avx512 = ifelse(ispc, base, strjoin([{base}, lists.AVX512_FLAGS], ' '));
     end
     if ~x86
         avx2 = base;
