@@ -2,19 +2,25 @@
 //
 // Between thread t and thread t + 1 sits a ring of a few block-sized slots: t writes the last
 // section's outputs for block b (and for the filter its partial sums) into slot b % RING, and
-// t + 1 runs its stretch straight from the slot. Thread t's stretch writes the outputs into
-// the slot itself, its wavefront's steady steps with streaming stores (AllpassStretch::
-// handOff), and the filter's sums go into a buffer of t's own, copied into the slot with
-// streaming stores; so no more than the few lines of a block's fill and drain sit modified in
-// t's cache when t + 1 reads them. In a prototype that read slots written with plain stores,
-// every such miss on the other core's data stalled the chain itself (22 against 10.5 ns a
-// sample at 256 sections on 8 threads), and t + 1 had to copy each slot out first; copying
-// each block into the slot, as this pipeline did before its stretches wrote there, cost the
-// first thread some 0.4 ms of a 2^20-sample call. Read straight from memory, the sequential
-// reads are the prefetchers' (here at 2^20 samples, against copying the slot out: 4 threads
-// 2.58 against 2.34 x over one at 128 sections, 8 threads 4.75 against 4.10 x at 256;
-// 2 threads the same). The taps need no ring: the column before a stretch is in the caller's
-// matrix, written by the thread before with plain stores, so it is copied out first.
+// t + 1 copies the slot into buffers of its own and runs its stretch from them. Thread t's
+// stretch writes the outputs into the slot itself, its wavefront's steady steps with streaming
+// stores (AllpassStretch::handOff), and the filter's sums go into a buffer of t's own, copied
+// into the slot with streaming stores; so no more than the few lines of a block's fill and
+// drain sit modified in t's cache when t + 1 reads them, and t never waits to take back lines
+// that t + 1 holds. Slots filled with plain stores were worse both ways: in a prototype, t + 1
+// reading them inside its wavefront stalled the chain on each miss (22 against 10.5 ns a
+// sample at 256 sections on 8 threads), and here the thread filling them ran 2 to 4 times
+// slower than alone. The streamed slot is read from memory, and how best to read it depends
+// on the machine. On a Zen 3 machine, the stretch read it in place as fast as from its own
+// buffer (against copying it out, 2.58 against 2.34 x one thread's speed on 4 threads at 128
+// sections, 2^20 samples). On a Zen 5 guest whose cores sit on several core complexes, the
+// reads in place cost the chain some 0.75 ns a sample, the copy 0.35 (both timed inside the
+// threads at 256 sections on 2 and 4 threads), and copying took 4 threads from 1.8-2.0 to
+// 2.3-2.4 x at 256 sections and 8 threads from 3.5-3.7 to 4.3-4.4 x at 512, so the slot is
+// copied: it costs the first machine a tenth at most where reading in place costs the second
+// a quarter. The copy also frees the slot before the stretch runs. The taps need no ring: the
+// column before a stretch is in the caller's matrix, written by the thread before with plain
+// stores, and copied out the same way.
 //
 // Everything one thread writes often sits in cache lines of its own: in the prototype, false
 // sharing made one thread 2.3 times slower.
@@ -124,7 +130,7 @@ struct Call {
 
     const double* initial;  // the state as the call found it: tap g0 before the call
     Counter* done;          // done[t]: blocks thread t has handed on
-    Counter* consumed;      // consumed[t]: blocks of thread t - 1's ring that thread t is done with
+    Counter* consumed;      // consumed[t]: blocks of thread t - 1's ring that thread t has copied out
     double* own;            // thread t's buffers from own + t * ownSize
     std::size_t ownSize;
     double* rings;          // the ring after thread t from rings + t * ringSize
@@ -272,13 +278,16 @@ void runThread(void* context, int t, int threads)
             waitFor(c.done[t - 1].value, b + 1);
             if (taps) {
                 copy(values, c.taps + static_cast<std::size_t>(g0) * c.stride + at, m);
-                in = values;
             } else {
                 const double* slot = ringIn + static_cast<std::size_t>(b % RING) * c.slotSize;
-                in = slot;
-                if (filter)
-                    s.sumIn = slot + span(block);
+                copy(values, slot, m);
+                if (filter) {
+                    copy(sums, slot + span(block), m);
+                    s.sumIn = sums;
+                }
+                c.consumed[t].value.store(b + 1, std::memory_order_release);
             }
+            in = values;
         } else if (taps) {
             copy(c.taps + at, in, m);
         }
@@ -297,8 +306,6 @@ void runThread(void* context, int t, int threads)
             waitFor(c.consumed[t + 1].value, b + 1 - RING);
         s.handOff = slot;
         c.path->stretch(s);
-        if (t > 0 && !taps)
-            c.consumed[t].value.store(b + 1, std::memory_order_release);
         if (!last) {
             if (slot != nullptr) {
                 fence();
