@@ -205,32 +205,43 @@ const AllpassPathInfo& bestRow();
 //   all three runs (1.58-4.71 x), so the dispatcher takes 6 at most, whatever the worker count.
 //
 // With eight lanes (AVX-512) one thread runs up to twice as fast from 64 sections on, so the
-// hand-off between threads weighs more. Measured on an AMD EPYC (Zen 5, 15 cores, quiet),
-// three runs of every thread count at the dispatcher's block (taskset -c 2-14 twice, 4-12):
-// - 64 and 96 sections gained at most 1.12 x at any count and mostly lost (0.23-1.12 x);
-//   4096 samples lost at every order up to 512 (0.27-0.88 x).
-// - 128 sections gained only from 2^18 samples (4 threads: 1.10-1.15 x there, 1.22-1.52 x at
-//   2^20; 2 threads at 65536: 0.92-1.01 x).
-// - From 192 on a call gained where each thread had some 4M section-samples: 16384 x 512 on 2
-//   threads 1.22-1.29 x (16384 x 256 on 2: 0.93-0.99 x), 65536 x 192 on 3 1.26-1.28 x,
-//   65536 x 256 on 4 1.33-1.37 x, 65536 x 512 on 6 1.62-1.84 x, 2^20 x 512 on 6 3.33-3.59 x.
+// hand-off between threads weighs more. Measured on an AMD EPYC (Zen 5, 15 cores, a guest
+// whose cores sit on several core complexes), five runs of every thread count at the
+// dispatcher's block, taskset -c 4-12, each thread copying its slot out:
+// - 64 and 96 sections gained at most 1.16 x at any count and mostly lost; 4096 samples lost
+//   up to 256 sections on 2 to 4 threads (0.55-1.06 x), and 8192 gained no more than 1.21 x
+//   up to 512 (1.21-1.49 x at 1024, two runs of a small program timing the pipeline), so
+//   below 16384 samples a call keeps the rule it had when the threads read their slots in
+//   place: a thread for each 4M section-samples.
+// - 128 sections gained from 65536 samples (2 threads 1.12-1.17 x, 4 threads 1.20-1.26 x,
+//   at 2^20 1.36-1.41 x; at 16384 at most 1.08 x).
+// - From 192 sections and 16384 samples every count of threads gained: 16384 x 192 on 3
+//   1.28-1.32 x, 16384 x 256 on 4 1.51-1.61 x, 16384 x 512 on 6 1.79-2.41 x (on 4 1.86-1.95).
+//   Below 2^18 samples more than a thread for 64 sections lost ground (65536 x 256: 4 threads
+//   1.76-1.86 x, 6 threads 1.55-1.76 x), and from there a thread for 32 held it (2^18 x 256:
+//   6 threads 2.02-2.19 x).
 int pipelineThreads(int32_t order, int32_t count)
 {
-    const int32_t lanes = bestRow().lanes;
     const int64_t work = static_cast<int64_t>(order) * count;
-    const bool wide = lanes >= 8;
-    const int64_t perThread = wide ? int64_t{1} << 22 : int64_t{1} << 19;
-    const int64_t most = 6;
-    if (wide) {
-        if (order < 128 || (order < 192 && count < 262144) || count < 8192 ||
-            work < 2 * perThread)
+    int64_t perThread = int64_t{1} << 19;
+    int64_t leastWork = 3 * perThread;
+    int32_t sectionsEach = 32;
+    if (bestRow().lanes >= 8) {
+        if (order < 128 || count < 8192 || (order < 192 && count < 65536))
             return 1;
-    } else if (order < 64 || work < 3 * perThread || (order < 96 && count < 65536)) {
+        perThread = count < 16384 ? int64_t{1} << 22 : int64_t{1} << 20;
+        leastWork = 2 * perThread;
+        if (count < 262144)
+            sectionsEach = 64;
+    } else if (order < 64 || (order < 96 && count < 65536)) {
         return 1;
     }
+    if (work < leastWork)
+        return 1;
+    const int64_t most = 6;
     int64_t k = work / perThread;
-    if (k > order / 32)
-        k = order / 32;
+    if (k > order / sectionsEach)
+        k = order / sectionsEach;
     if (k > most)
         k = most;
     const int wanted = workersWanted();
