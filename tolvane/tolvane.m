@@ -57,8 +57,9 @@
 %   PARFOR worker, which shares the machine with the others, wants. Unset, empty or anything
 %   else ('0', '-2', '3x', 'auto'), the count is the cores the process may run on (on Linux,
 %   those its CPU affinity allows), at most 8: an invalid value is ignored, never an error.
-%   A call takes only as many as its size pays for: none below 96 sections, at most 6. The threads are stopped when the module is
-%   cleared (clear tolvane, clear all, clear mex) and at the host's exit.
+%   A call takes only as many as its size pays for, at most 6: none below 64 sections (128
+%   where the CPU has AVX-512). The threads are stopped when the module is cleared
+%   (clear tolvane, clear all, clear mex) and at the host's exit.
 %
 %   Errors (identifier, when):
 %     tolvane:notEnoughInputs      fewer than 3 inputs
