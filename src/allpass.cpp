@@ -186,7 +186,8 @@ const AllpassPathInfo& bestRow();
 // EPYC (Zen 3, AVX2), taskset -c 6-14, speed-up over one thread at the dispatcher's block,
 // three full runs and two more of the short calls:
 // - 64 sections: at most 1.37 x, and down to 0.65 x on 2 to 6 threads (4096 samples on 6).
-//   Since the threads read the rings' slots in place, 2 threads gained at 64 sections from
+//   While the threads read the rings' slots in place (they copy them out again since, and
+//   this rule was not measured again on that machine), 2 threads gained at 64 sections from
 //   65536 samples on in both runs made (65536: 1.28 and 1.27 x; 2^18: 1.35, 1.35; 2^20: 1.37,
 //   1.38), as they had in the three runs before at 65536 (1.19-1.24 x); at 16384 only
 //   1.10-1.17 x, once 0.94. So from 64 sections on a call takes threads, but below 96 only

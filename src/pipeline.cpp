@@ -17,8 +17,9 @@
 // reads in place cost the chain some 0.75 ns a sample, the copy 0.35 (both timed inside the
 // threads at 256 sections on 2 and 4 threads), and copying took 4 threads from 1.8-2.0 to
 // 2.3-2.4 x at 256 sections and 8 threads from 3.5-3.7 to 4.3-4.4 x at 512, so the slot is
-// copied: it costs the first machine a tenth at most where reading in place costs the second
-// a quarter. The copy also frees the slot before the stretch runs. The taps need no ring: the
+// copied: on the first machine it cost up to a tenth on 2 and 4 threads and up to 16 % on 8
+// (4.05 against 4.72 x at 256 sections, the same or better at 512), where reading in place
+// costs the second a quarter on 4. The copy also frees the slot before the stretch runs. The taps need no ring: the
 // column before a stretch is in the caller's matrix, written by the thread before with plain
 // stores, and copied out the same way.
 //
@@ -130,7 +131,7 @@ struct Call {
 
     const double* initial;  // the state as the call found it: tap g0 before the call
     Counter* done;          // done[t]: blocks thread t has handed on
-    Counter* consumed;      // consumed[t]: blocks of thread t - 1's ring that thread t has copied out
+    Counter* consumed;      // consumed[t]: blocks of ring t - 1 that thread t has copied out
     double* own;            // thread t's buffers from own + t * ownSize
     std::size_t ownSize;
     double* rings;          // the ring after thread t from rings + t * ringSize
