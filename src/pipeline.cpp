@@ -19,9 +19,9 @@
 // 2.3-2.4 x at 256 sections and 8 threads from 3.5-3.7 to 4.3-4.4 x at 512, so the slot is
 // copied: on the first machine it cost up to a tenth on 2 and 4 threads and up to 16 % on 8
 // (4.05 against 4.72 x at 256 sections, the same or better at 512), where reading in place
-// costs the second a quarter on 4. The copy also frees the slot before the stretch runs. The taps need no ring: the
-// column before a stretch is in the caller's matrix, written by the thread before with plain
-// stores, and copied out the same way.
+// costs the second a quarter on 4. The copy also frees the slot before the stretch runs. The
+// taps need no ring: the column before a stretch is in the caller's matrix, written by the
+// thread before with plain stores, and copied out the same way.
 //
 // Everything one thread writes often sits in cache lines of its own: in the prototype, false
 // sharing made one thread 2.3 times slower.
