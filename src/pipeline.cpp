@@ -264,7 +264,7 @@ void runThread(void* context, int t, int threads)
     s.stride = c.stride;
     s.first = filter ? c.b[0] : 0.0;
     s.coef = filter ? c.b + g0 + 1 : nullptr;
-    s.sumIn = nullptr;
+    s.sumIn = filter && t > 0 ? sums : nullptr;
     s.acc = acc;
     s.energy = t == 0 ? &energy : nullptr;
 
@@ -282,10 +282,8 @@ void runThread(void* context, int t, int threads)
             } else {
                 const double* slot = ringIn + static_cast<std::size_t>(b % RING) * c.slotSize;
                 copy(values, slot, m);
-                if (filter) {
+                if (filter)
                     copy(sums, slot + span(block), m);
-                    s.sumIn = sums;
-                }
                 c.consumed[t].value.store(b + 1, std::memory_order_release);
             }
             in = values;
@@ -300,7 +298,7 @@ void runThread(void* context, int t, int threads)
         s.sumOut = filter ? (last ? c.y + at : sums) : nullptr;
         s.x = c.samples + at;
         // The stretch writes the last section's outputs straight into the next thread's slot,
-        // once that thread is done with the block the slot held.
+        // once that thread has copied out the block the slot held.
         double* const slot =
             last || taps ? nullptr : ringOut + static_cast<std::size_t>(b % RING) * c.slotSize;
         if (slot != nullptr)
