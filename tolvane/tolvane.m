@@ -22,21 +22,24 @@
 %
 %   Block by block. The state is the whole cascade, so a long signal can be processed in
 %   pieces, passing each result to the next call; the result is the same, bit for bit, as
-%   one call on the whole signal:
+%   one call on the whole signal, and the taps of consecutive blocks, stacked, are the taps
+%   of one call on the whole signal. Without the taps, s = TOLVANE(block, order, lambda, s)
+%   alone carries the state from block to block.
 %
+%   Example: a second of noise at 16 kHz in 10 ms blocks, through a warped FIR filter.
+%       x = randn(16000, 1);
+%       order = 20;
+%       lambda = 0.57;
+%       blockLength = 160;
+%       b = ones(order + 1, 1) / (order + 1);     % the filter's coefficients
 %       s = zeros(1, order + 1);
-%       for first = 1:blockLength:numel(x)
-%           s = tolvane(x(first:min(first + blockLength - 1, end)), order, lambda, s);
-%       end
-%
-%   The taps of consecutive blocks, stacked, are the taps of one call on the whole signal:
-%
-%       s = zeros(1, order + 1);
+%       y = zeros(size(x));
 %       for first = 1:blockLength:numel(x)
 %           block = x(first:min(first + blockLength - 1, end));
 %           [s, taps] = tolvane(block, order, lambda, s);
-%           y(first:first + numel(block) - 1) = taps * b;     % a warped FIR filter
+%           y(first:first + numel(block) - 1) = taps * b;
 %       end
+%       assert(isequal(s, tolvane(x, order, lambda)))   % the same bits as one call
 %
 %   Inputs.
 %     SIGNAL  real double array; its samples are its first max(rows, columns) elements in
@@ -45,8 +48,10 @@
 %             dimension holds none.
 %     ORDER   real numeric scalar (sparse too), truncated toward zero; -1 (an empty
 %             result) to 2^31 - 2.
-%     LAMBDA  real numeric scalar (sparse too), any value (|LAMBDA| >= 1 is unstable:
-%             values grow to Inf and NaN as IEEE arithmetic gives).
+%     LAMBDA  real numeric scalar (sparse too), any value. |LAMBDA| < 1 warps the
+%             frequency axis. LAMBDA = 1 makes every section -1 (from rest, tap k is
+%             (-1)^k times the signal) and LAMBDA = -1 the identity; for |LAMBDA| > 1
+%             the sections are unstable: the taps grow to Inf and then NaN, silently.
 %     STATE0  real double array of at least ORDER+1 elements.
 %   Every product and sum is one IEEE double operation, rounded once, in the order written
 %   above, on every platform.
@@ -76,8 +81,8 @@
 %     tolvane:notBuilt             the compiled module is missing (see below)
 %
 %   Examples: the impulse response at the taps of a 3-section cascade.
-%       tolvane(1, 3, 0.5)              % returns [1 -0.5 0.25 -0.125]
-%       [~, h] = tolvane([1 0 0], 2, 0.5)   % rows: samples 1..3; columns: taps 0..2
+%       tolvane(1, 3, 0.5)                    % returns [1 -0.5 0.25 -0.125]
+%       [~, h] = tolvane([1 0 0 0], 3, 0.5)   % rows: samples 1..4; columns: taps 0..3
 %
 %   This file holds the help text; the function itself is the compiled module beside it
 %   (tolvane.mex in Octave, tolvane.mexa64, .mexmaci64, .mexw64 ... in MATLAB).

@@ -38,9 +38,11 @@
 %     tolvane:lambdaNotRealScalar  LAMBDA is not a real numeric scalar
 %     tolvane:notBuilt             the compiled module is missing
 %
-%   Example: warped linear prediction of 20 ms frames of x, one frame a column.
+%   Example: the warped autocorrelation of 20 ms frames (320 samples at 16 kHz), one frame
+%   a column, for warped linear prediction of order 12.
+%       x = randn(16000, 1);                  % one second at 16 kHz
 %       frames = reshape(x(1:320 * floor(end / 320)), 320, []);
-%       R = tolvane_acorr(frames, 12, 0.57);
+%       R = tolvane_acorr(frames, 12, 0.57);  % column f: frame f's 13 sums
 %
 %   This file holds the help text; the function itself is the compiled module beside it,
 %   built by build_tolvane in the toolbox folder, or by pkg install for the Octave package.

@@ -23,13 +23,21 @@
 %             (ORDER + 1) x channels, column c the state of channel c; [] is rest.
 %   STATE is a 1 x (ORDER+1) row for one channel, (ORDER+1) x channels for a matrix X.
 %
-%   Block by block, the results are those of one call on the whole signal:
+%   Block by block, each call passing its STATE to the next, the results are those of one
+%   call on the whole signal.
 %
+%   Example: a second of noise at 16 kHz in 10 ms blocks.
+%       x = randn(16000, 1);
+%       b = [1 -0.5 0.25];
+%       lambda = 0.57;
+%       blockLength = 160;
 %       s = [];
+%       y = zeros(size(x));                        % y keeps the shape of x
 %       for first = 1:blockLength:numel(x)
 %           last = min(first + blockLength - 1, numel(x));
 %           [y(first:last), s] = tolvane_filter(b, lambda, x(first:last), s);
 %       end
+%       assert(isequal(y, tolvane_filter(b, lambda, x)))   % the same bits as one call
 %
 %   Threads. Big calls may run on several threads at once, with the same bits as on one.
 %   The environment variable TOLVANE_THREADS, read at each call, sets how many: a positive
@@ -55,9 +63,19 @@
 %     tolvane:notBuilt             the compiled module is missing
 %
 %   Example: the warped inverse filter of warped linear prediction, which whitens x.
-%       r = tolvane_acorr(x, 12, 0.57);
-%       a = levinson(r, 12);            % or any Levinson recursion
-%       e = tolvane_filter(a, 0.57, x);
+%       x = filter(1, [1 -1.8 0.9], randn(16000, 1));   % noise with a resonance
+%       p = 12;
+%       lambda = 0.57;
+%       r = tolvane_acorr(x, p, lambda);
+%       a = 1;                                  % Levinson-Durbin: the predictor a,
+%       g = r(1);                               % a(1) = 1, and its error g
+%       for k = 1:p
+%           kappa = -(a * r(k+1:-1:2)) / g;
+%           a = [a 0] + kappa * [0 fliplr(a)];
+%           g = g * (1 - kappa^2);
+%       end
+%       e = tolvane_filter(a, lambda, x);       % the residual, white on the warped axis
+%       w = filter([1 -lambda], 1, e);          % and white on the ordinary one
 %
 %   This file holds the help text; the function itself is the compiled module beside it,
 %   built by build_tolvane in the toolbox folder, or by pkg install for the Octave package.
