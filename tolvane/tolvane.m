@@ -49,7 +49,7 @@
 %     ORDER   real numeric scalar (sparse too), truncated toward zero; -1 (an empty
 %             result) to 2^31 - 2.
 %     LAMBDA  real numeric scalar (sparse too), any value. |LAMBDA| < 1 warps the
-%             frequency axis. LAMBDA = 1 makes every section -1 (from rest, tap k is
+%             frequency axis. From rest, LAMBDA = 1 makes every section -1 (tap k is
 %             (-1)^k times the signal) and LAMBDA = -1 the identity; for |LAMBDA| > 1
 %             the sections are unstable: the taps grow to Inf and then NaN, silently.
 %     STATE0  real double array of at least ORDER+1 elements.
