@@ -40,4 +40,8 @@ struct Scalar {
 
 }  // namespace
 
-const AllpassKernel allpassPortableKernel = wavefrontKernel<Scalar>();
+// Groups of up to 8 sections and no sweeps: a CPU without vector units runs some 4 to 8
+// independent sections a step at once (2 to 4 pipes, each section a chain of three
+// operations), so wider groups gain it nothing but a fill and a drain a block; the dispatcher
+// takes SSE2 or NEON on x86-64 and arm64, which have them. A quarter of the code to compile.
+const AllpassKernel allpassPortableKernel = wavefrontKernel<Scalar, 8, false>();

@@ -47,6 +47,12 @@
 #define TOLVANE_RESTRICT __restrict
 
 #if defined(__GNUC__) || defined(__clang__)
+#define TOLVANE_LAMBDA_INLINE __attribute__((always_inline))
+#else
+#define TOLVANE_LAMBDA_INLINE
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
 #define TOLVANE_NOINLINE __attribute__((noinline))
 #elif defined(_MSC_VER)
 #define TOLVANE_NOINLINE __declspec(noinline)
@@ -110,10 +116,14 @@ struct Sums {
     const double* x = nullptr;
     double* acc = nullptr;
     double* energy = nullptr;
-    // Output::lastSection: out is a block another thread reads next, 16-byte aligned, and the
-    // steady steps, where they go two at a time (past REGISTER_PREVIOUS's 4 vectors), write it
-    // with non-temporal stores where the Isa has them (streamPair), so that its lines do not
-    // sit in this core's cache; the caller fences before handing it on.
+    // Output::lastSection, which a Wavefront takes as this flag rather than in its Out: a group
+    // that feeds the next one runs the code of one that does not, with a test a round, which
+    // measured no slower, and the kernel has three wavefronts fewer to compile for each size.
+    bool feeds = false;
+    // feeds: out is a block another thread reads next, 16-byte aligned, and the steady steps,
+    // where they go two at a time (past REGISTER_PREVIOUS's 4 vectors), write it with
+    // non-temporal stores where the Isa has them (streamPair), so that its lines do not sit in
+    // this core's cache; the caller fences before handing it on.
     bool stream = false;
 };
 
@@ -144,16 +154,17 @@ struct Wavefront {
     static constexpr int LANES = W * V;
     static_assert(W >= 1 && V >= 1, "a wavefront needs a lane");
     static_assert(sizeof(Vec) == W * sizeof(double), "Isa::W is the doubles in one Isa::Vec");
+    static_assert(!has(Out, Output::lastSection), "the last section's output is Sums::feeds");
     static_assert(!has(Out, Output::everyTap) ||
-                      !has(Out, Output::filterSum | Output::correlation | Output::lastSection),
+                      !has(Out, Output::filterSum | Output::correlation),
                   "every tap goes alone");
     static_assert(!(has(Out, Output::filterSum) && has(Out, Output::correlation)),
                   "one sum a run");
 
     // Runs in[0..count) through `order` sections, 1 <= order <= W * V, count >= 1.
     // state[0..order) holds taps 1..order and is updated; tap0 is the last input before in[0].
-    // Output::lastSection: out[i] receives the last section's output for in[i] (out may be in);
-    // order is W * V, so that the last section sits in the last lane of the last vector.
+    // sums.feeds: out[i] receives the last section's output for in[i] (out may be in); order
+    // is W * V, so that the last section sits in the last lane of the last vector.
     // Output::everyTap: out[k * stride + i] receives section k's output for in[i], k < order;
     // stride >= count, and out overlaps neither in nor state.
     // Output::filterSum and Output::correlation: as `sums` says.
@@ -161,8 +172,7 @@ struct Wavefront {
                     double* state, double* out, std::size_t stride, const Sums& sums)
     {
         assert(count >= 1 && order >= 1 && order <= LANES);
-        if constexpr (has(Out, Output::lastSection))
-            assert(order == LANES);
+        assert(!sums.feeds || (order == LANES && !has(Out, Output::everyTap)));
         if constexpr (has(Out, Output::everyTap))
             assert(stride >= static_cast<std::size_t>(count));
 
@@ -217,7 +227,8 @@ struct Wavefront {
                              : nullptr;
         const Frame frame{count,      offset(order - 1), out,        columns,
                           sums.first, sums.sumIn,        sums.sumOut, (order - 1) % V,
-                          (order - 1) / V, coef,         sums.x,      sums.stream};
+                          (order - 1) / V, coef,         sums.x,      sums.stream,
+                          sums.feeds};
 
         // Filling the lanes, the steady state where every lane has a sample, and draining:
         // each phase a function of its own, so that the steady loop's registers serve it alone.
@@ -308,7 +319,8 @@ struct Wavefront {
         }
         const Frame frame{count,      offset(order - 1), nullptr,     nullptr,
                           sums.first, nullptr,           sums.sumOut, (order - 1) % V,
-                          (order - 1) / V, coef,         in,          false};
+                          (order - 1) / V, coef,         in,          false,
+                          false};
 
         const int64_t lastOffset = frame.lastOffset;
         phase<true>(0, lastOffset, in, frame, lambda, ring, headPrev, running);
@@ -385,7 +397,13 @@ private:
     // other, 16 spilling; at 16 vectors or fewer no gain, so the groups keep stepTwice.
     static constexpr int SKEW = 8;
     static constexpr bool SKEWED =
-        V >= 20 && (Out == Output::stateOnly || Out == Output::lastSection);
+        V >= 20 && Out == Output::stateOnly;
+
+    // The fill and the drain of more than 8 vectors step through the vectors in a loop, not
+    // unrolled: their lanes' values are in memory then anyway, each step is bound by its
+    // loads and stores, and unrolled, those phases were a third of the code to compile.
+    template <bool Masked>
+    static constexpr bool LOOPED_MASKS = Masked && V > 8;
 
     // The correlation's X(d - j) for j in 1..HISTORY make X(d), and X(d - m) is vector m's.
     static constexpr int HISTORY = V + 1;
@@ -395,7 +413,7 @@ private:
     struct Frame {
         int32_t count;
         int32_t lastOffset;      // offset(order - 1)
-        double* out;             // Output::lastSection: the last section's output for in[i]
+        double* out;             // feeds: the last section's output for in[i]
         double* const* columns;  // Output::everyTap: section k's column; null past the order
         double first;            // Output::filterSum: as Sums, with the coefficients per slot
         const double* sumIn;
@@ -404,7 +422,8 @@ private:
         int sumLane;
         const double* coef;      // coef[laneSlot(k)] is section k's coefficient
         const double* x;         // Output::correlation: as Sums
-        bool stream;             // Output::lastSection: as Sums
+        bool stream;             // feeds: as Sums
+        bool feeds;              // as Sums
     };
 
     // What the sums carry from step to step, kept here between the phases. Only the running
@@ -475,7 +494,11 @@ private:
         constexpr int R = REGISTER_PREVIOUS;
         Vec cur[V], regPrev[R > 0 ? R : 1];
         takeUp<R>(d, ring, running, frame, cur, regPrev, sum, sumIn, coef, xs);
-        if constexpr (R == 0) {
+        // The fill and the drain go one step a pass but for the filter's: there the masks take
+        // the registers the pairing would save, and the code is a third the size. Measured with
+        // AVX2 on 256-sample calls, state and correlation were as fast or up to 8 % faster
+        // from 17 sections; the filter's was 3-9 % slower, so it keeps the pairs.
+        if constexpr (R == 0 && (!Masked || (FILTER && !LOOPED_MASKS<Masked>))) {
             // Two steps a pass: only the first step's values go to memory. The two slots
             // are taken in turn, so that no compiler holds them in registers. Staged, the
             // first step's slot is its row of the stage, which the next pass reads back, so
@@ -606,6 +629,11 @@ private:
         constexpr int R = V <= 8 ? V : REGISTER_PREVIOUS;
         Vec cur[V], regPrev[R > 0 ? R : 1];
         takeUp<R>(start, ring, running, frame, cur, regPrev, sum, sumIn, coef, xs);
+        // Unrolled, each step's entering vector is a constant and the lanes stay in registers,
+        // but the code grows as V squared. Past 8 vectors every step is bound by its stores
+        // anyway, and a loop, with the lanes in memory, made the crossing's code a sixth of the
+        // size at no cost measured (AVX2, 200 frames of 512 samples at 36 to 64 sections).
+        constexpr bool CROSS_UNROLLED = V <= 8;
 
         stateDone[0] = lastIn;
         if constexpr (CORRELATE) {
@@ -617,8 +645,8 @@ private:
         for (int g = 0; g < used; ++g) {
             const auto mask = Isa::inRange(lanes, Isa::set1(static_cast<double>(g)),
                                            Isa::set1(static_cast<double>(g + 1)));
-            TOLVANE_UNROLL
-            for (int t = 0; t <= V; ++t, ++d) {
+            // The step at which section g * V + t of the lane takes frame f's first sample.
+            auto crossStep = [&](int t) TOLVANE_LAMBDA_INLINE {
                 const int k = g * V + t;
                 const bool enters = t < V && k < order;
                 alignas(64) double lane[W];
@@ -661,6 +689,15 @@ private:
                     sumIn = sumOut;
                     sumOut = s;
                 }
+                ++d;
+            };
+            if constexpr (CROSS_UNROLLED) {
+                TOLVANE_UNROLL
+                for (int t = 0; t <= V; ++t)
+                    crossStep(t);
+            } else {
+                for (int t = 0; t <= V; ++t)
+                    crossStep(t);
             }
         }
         slide(xs, d - start);
@@ -794,14 +831,13 @@ private:
                                    [[maybe_unused]] const Frame& frame, [[maybe_unused]] Vec v,
                                    [[maybe_unused]] Vec* staged)
     {
-        if constexpr (has(Out, Output::lastSection)) {
-            if (m == V - 1 && d >= frame.lastOffset && d - frame.lastOffset < frame.count) {
-                alignas(64) double lane[W];
-                Isa::store(lane, v);
-                frame.out[d - frame.lastOffset] = lane[W - 1];
-            }
-        } else if constexpr (has(Out, Output::everyTap)) {
+        if constexpr (has(Out, Output::everyTap)) {
             staged[m] = v;
+        } else if (frame.feeds && m == V - 1 && d >= frame.lastOffset &&
+                   d - frame.lastOffset < frame.count) {
+            alignas(64) double lane[W];
+            Isa::store(lane, v);
+            frame.out[d - frame.lastOffset] = lane[W - 1];
         }
     }
 
@@ -976,8 +1012,7 @@ private:
         // product and its previous input, read before the slot is reused.
         Vec prodUp = Isa::mul(lam, head);
         Vec upPrev = headPrev;
-        TOLVANE_UNROLL
-        for (int m = 0; m < V; ++m) {
+        auto vector = [&](int m) TOLVANE_LAMBDA_INLINE {
             const Vec old = cur[m];
             const Vec prodOwn = Isa::mul(lam, old);
             // ((lambda * own previous output) + previous input) - lambda * input, as written.
@@ -1003,6 +1038,14 @@ private:
                 sumOut[m] = where<Masked>(dv, lo[m], hi[m], accumulate(sum, xd[-m], next), sum);
             }
             prodUp = prodOwn;
+        };
+        if constexpr (LOOPED_MASKS<Masked>) {
+            for (int m = 0; m < V; ++m)
+                vector(m);
+        } else {
+            TOLVANE_UNROLL
+            for (int m = 0; m < V; ++m)
+                vector(m);
         }
         headPrev = head;
     }
@@ -1028,10 +1071,11 @@ private:
                                          Vec* xd)
     {
         static_assert(REGISTER_PREVIOUS == 0, "the step before the last is all in memory here");
-        // Output::lastSection: where every lane holds a sample, both steps' outputs of the last
-        // section are written once, after the round, as a pair; at an even index, since the
-        // steady phase begins where the last section takes sample 0.
-        constexpr bool LAST_PAIR = has(Out, Output::lastSection) && !Masked;
+        // Where the group feeds the next one and every lane holds a sample, both steps' outputs
+        // of the last section are written once, after the round, as a pair; at an even index,
+        // since the steady phase begins where the last section takes sample 0. Each step's own
+        // put writes them otherwise, where it holds a sample.
+        constexpr bool PAIRS = !Masked && !has(Out, Output::everyTap);
         const double sample0 = sampleAt<Masked>(d, in, frame);
         const double sample1 = sampleAt<Masked>(d + 1, in, frame);
         const Vec head0 = Isa::shiftIn(older[V - 1], sample0);
@@ -1082,7 +1126,7 @@ private:
                 const Vec b = where<Masked>(d1, lo[up], hi[up],
                                             Isa::sub(Isa::add(prodFirst, nowOwn), prodA), first);
                 cur[up] = b;
-                if constexpr (!LAST_PAIR)
+                if constexpr (!PAIRS)
                     put(d + 1, up, frame, b, spare + V);
                 // Step d + 1 of vector m + 1, from step d of vector m.
                 if constexpr (FILTER) {
@@ -1092,7 +1136,7 @@ private:
                 }
             }
             spare[m] = a;
-            if constexpr (!has(Out, Output::everyTap) && !LAST_PAIR)
+            if constexpr (Masked && !has(Out, Output::everyTap))
                 put(d, m, frame, a, nullptr);
             first = a;
             prodFirst = prodA;
@@ -1104,8 +1148,9 @@ private:
                                     Isa::sub(Isa::add(prodFirst, head0), Isa::mul(lam, head1)),
                                     first);
         cur[0] = b;
-        if constexpr (LAST_PAIR) {
-            putRoundsLastPair(d, frame, spare, cur);
+        if constexpr (PAIRS) {
+            if (frame.feeds)
+                putRoundsLastPair(d, frame, spare, cur);
         } else {
             put(d + 1, 0, frame, b, spare + V);
         }
@@ -1179,15 +1224,16 @@ private:
                 cur[k] = Isa::sub(Isa::add(prodMade[k], upPrev), prodUp);
             }
         }
-        if constexpr (has(Out, Output::lastSection))
+        if (frame.feeds)
             putRoundsLastPair(d, frame, spare, cur);
         headPrev = head1;
     }
 };
 
 // Runs the cascade over samples[0..count) for any order >= 1, with the Isa's schedule for up
-// to W * VMAX sections at a time; longer cascades go group by group.
-template <class Isa, int VMAX>
+// to W * VMAX sections at a time; longer cascades go group by group, or where SWEEPS, in one
+// sweep where that pays.
+template <class Isa, int VMAX, bool SWEEPS>
 struct Cascade {
     static constexpr int W = Isa::W;
     static constexpr int GROUP = W * VMAX;
@@ -1217,10 +1263,13 @@ struct Cascade {
                     double* state)
     {
         assert(order >= 1 && count >= 1);
-        if (sweepPays(AllpassForm::state, order, count)) {
-            sweep<Output::stateOnly>(samples, count, order, lambda, state[0], state + 1, Sums{});
-            state[0] = samples[count - 1];
-            return;
+        if constexpr (SWEEPS) {
+            if (sweepPays(AllpassForm::state, order, count)) {
+                sweep<Output::stateOnly>(samples, count, order, lambda, state[0], state + 1,
+                                         Sums{});
+                state[0] = samples[count - 1];
+                return;
+            }
         }
         if (order <= GROUP) {
             group<Output::stateOnly>(samples, count, order, lambda, state[0], state + 1,
@@ -1241,7 +1290,7 @@ struct Cascade {
                 // block, which the next group needs as its previous input.
                 const double nextTap0 = state[g + size];
                 if (g + size < order)
-                    Wavefront<Isa, VMAX, Output::lastSection>::run(in, n, size, lambda, tap0,
+                    wave<VMAX, Output::lastSection>(in, n, size, lambda, tap0,
                                                                    state + g + 1, block, 0,
                                                                    Sums{});
                 else
@@ -1312,7 +1361,7 @@ struct Cascade {
                 const double nextTap0 = state[g + size];
                 sums.coef = b + g + 1;
                 if (g + size < order)
-                    Wavefront<Isa, VMAX, Output::lastSection | Output::filterSum>::run(
+                    wave<VMAX, Output::lastSection | Output::filterSum>(
                         in, n, size, lambda, tap0, state + g + 1, block, 0, sums);
                 else
                     group<Output::filterSum>(in, n, size, lambda, tap0, state + g + 1, nullptr,
@@ -1356,7 +1405,7 @@ struct Cascade {
                 const double nextTap0 = state[g + size];
                 sums.acc = r + g + 1;
                 if (g + size < order)
-                    Wavefront<Isa, VMAX, Output::lastSection | Output::correlation>::run(
+                    wave<VMAX, Output::lastSection | Output::correlation>(
                         in, n, size, lambda, tap0, state + g + 1, block, 0, sums);
                 else
                     group<Output::correlation>(in, n, size, lambda, tap0, state + g + 1, nullptr,
@@ -1377,26 +1426,28 @@ struct Cascade {
         assert(s.count >= 1 && s.order >= 1);
         assert(!s.feeds || s.order % W == 0);
         const bool taps = s.kind == AllpassStretchKind::taps;
+        // Where the last section's outputs go, where the stretch feeds the next one.
+        double* const handOut = s.handOff != nullptr ? s.handOff : s.out;
         // A state-only stretch of more than a group sweeps where a sweep pays over the block,
         // as the single-thread call does; one that feeds the next stretch only where a sweep's
         // size holds it exactly, since only the last lane of the last vector hands a block on.
         // Where each of 2 threads runs 96 sections (a group of 64 and one of 32), this took the
         // pipeline from 1.61 to 1.73-1.76 times one thread's speed (2^20 samples, AVX2).
-        const bool swept = s.kind == AllpassStretchKind::state &&
-                           sweepPays(AllpassForm::state, s.order, s.count) &&
-                           (!s.feeds || sweepHoldsExactly(s.order));
-        // Where the last section's outputs go, where the stretch feeds the next one.
-        double* const handOut = s.handOff != nullptr ? s.handOff : s.out;
-        if (swept) {
-            Sums sums;
-            sums.stream = s.handOff != nullptr;
-            if (s.feeds)
-                sweep<Output::lastSection>(s.in, s.count, s.order, s.lambda, s.tap0, s.state,
-                                           sums, handOut);
-            else
-                sweep<Output::stateOnly>(s.in, s.count, s.order, s.lambda, s.tap0, s.state,
-                                         Sums{});
-            return;
+        if constexpr (SWEEPS) {
+            const bool swept = s.kind == AllpassStretchKind::state &&
+                               sweepPays(AllpassForm::state, s.order, s.count) &&
+                               (!s.feeds || sweepHoldsExactly(s.order));
+            if (swept) {
+                Sums sums;
+                sums.stream = s.handOff != nullptr;
+                if (s.feeds)
+                    sweep<Output::lastSection>(s.in, s.count, s.order, s.lambda, s.tap0,
+                                               s.state, sums, handOut);
+                else
+                    sweep<Output::stateOnly>(s.in, s.count, s.order, s.lambda, s.tap0,
+                                             s.state, Sums{});
+                return;
+            }
         }
         const double* in = s.in;
         double tap0 = s.tap0;
@@ -1498,7 +1549,7 @@ private:
     // pays (or a test forces it) and a sweep holds every section.
     static bool sweepPays(AllpassForm form, int32_t order, int32_t count)
     {
-        return order > GROUP && order <= SWEEP_MAX &&
+        return SWEEPS && order > GROUP && order <= SWEEP_MAX &&
                allpassScheduleFor(form, W, GROUP, order, count) == AllpassSchedule::sweep;
     }
 
@@ -1522,7 +1573,7 @@ private:
             if (order > W * V)
                 return sweep<Out, I + 1>(in, count, order, lambda, tap0, state, sums, out);
         }
-        Wavefront<Isa, V, Out>::run(in, count, order, lambda, tap0, state, out, 0, sums);
+        wave<V, Out>(in, count, order, lambda, tap0, state, out, 0, sums);
     }
 
     // The narrowest wavefront that holds `order` sections.
@@ -1535,7 +1586,18 @@ private:
                 return group<Out, V + 1>(in, count, order, lambda, tap0, state, out, stride,
                                          sums);
         }
-        Wavefront<Isa, V, Out>::run(in, count, order, lambda, tap0, state, out, stride, sums);
+        wave<V, Out>(in, count, order, lambda, tap0, state, out, stride, sums);
+    }
+
+    // Wavefront::run for Out on V vectors, where Output::lastSection is Sums::feeds.
+    template <int V, Output Out>
+    static void wave(const double* in, int32_t count, int32_t order, double lambda, double tap0,
+                     double* state, double* out, std::size_t stride, Sums sums)
+    {
+        constexpr Output rest = static_cast<Output>(static_cast<unsigned>(Out) &
+                                                    ~static_cast<unsigned>(Output::lastSection));
+        sums.feeds = has(Out, Output::lastSection);
+        Wavefront<Isa, V, rest>::run(in, count, order, lambda, tap0, state, out, stride, sums);
     }
 
     // Wavefront::runFrames on the narrowest wavefront that holds `order` sections, where the
@@ -1556,11 +1618,12 @@ private:
     }
 };
 
-// The kernel of an instruction set: its wavefront, in groups of up to 16 vectors.
-template <class Isa>
+// The kernel of an instruction set: its wavefront, in groups of up to VMAX vectors, with
+// sweeps past them where SWEEPS.
+template <class Isa, int VMAX = 16, bool SWEEPS = true>
 constexpr AllpassKernel wavefrontKernel()
 {
-    using C = Cascade<Isa, 16>;
+    using C = Cascade<Isa, VMAX, SWEEPS>;
     AllpassKernel kernel{};
     kernel.cascade = C::run;
     kernel.cascadeTaps = C::runTaps;
