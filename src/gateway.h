@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #if defined(__MINGW32__) && defined(__MINGW_PRINTF_FORMAT)
@@ -40,17 +41,73 @@ TOLVANE_PRINTF(2, 3) inline void fail(const char* id, const char* format, ...)
     mexErrMsgIdAndTxt(id, "%s", message);
 }
 
-// What the caller passed, for messages: "char", "complex double", "sparse double", ...
+// "a" or "an" before a phrase, by how its first word is said: "an int16", "an object", "an
+// 8 x 2", "an 11 x 1", but "a uint8", whose u is said "you", and "a 2 x 2". Every article a
+// message prints before a class or a size comes from here; the hosts' class names other than
+// uint* read as their first letter does.
+inline const char* articleFor(const char* phrase)
+{
+    const char c = phrase[0];
+    if (c >= '0' && c <= '9') {
+        // Digits read in groups of three: 8, 80, 800 and 8000 start "eight"; 11 and 18, and
+        // 11000 and 18000, start "eleven" and "eighteen"; 110 and 1100 start "one".
+        std::size_t digits = 0;
+        while (phrase[digits] >= '0' && phrase[digits] <= '9')
+            ++digits;
+        const bool eleven = digits % 3 == 2 && c == '1' && (phrase[1] == '1' || phrase[1] == '8');
+        return c == '8' || eleven ? "an" : "a";
+    }
+    if (c == 'u' || c == 'U')
+        return std::strncmp(phrase + 1, "int", 3) == 0 ? "a" : "an";
+    return c != '\0' && std::strchr("aeioAEIO", c) != nullptr ? "an" : "a";
+}
+
+// What the caller passed, for messages, with its article: "a char", "an int16", "a complex
+// double", "a sparse logical", ...
 struct Kind {
-    char text[64];
+    char text[128];
 };
 
 inline Kind kindOf(const mxArray* a)
 {
-    Kind k;
-    std::snprintf(k.text, sizeof k.text, "%s%s%s", mxIsSparse(a) ? "sparse " : "",
+    char bare[120];
+    std::snprintf(bare, sizeof bare, "%s%s%s", mxIsSparse(a) ? "sparse " : "",
                   mxIsComplex(a) ? "complex " : "", mxGetClassName(a));
+    Kind k;
+    std::snprintf(k.text, sizeof k.text, "%s %s", articleFor(bare), bare);
     return k;
+}
+
+// A matrix's size as a message names it: "a 2 x 3", "an 8 x 1".
+struct SizeText {
+    char text[64];
+};
+
+inline SizeText sizeOf(std::size_t rows, std::size_t columns)
+{
+    char bare[48];
+    std::snprintf(bare, sizeof bare, "%zu x %zu", rows, columns);
+    SizeText t;
+    std::snprintf(t.text, sizeof t.text, "%s %s", articleFor(bare), bare);
+    return t;
+}
+
+// How to turn an array that is not a real, full double into one, in words that work for its
+// class: double() leaves a sparse array sparse and cannot read a cell. Empty where no
+// conversion keeps what the array means: a complex array (the functions take real numbers
+// only), a struct, a function handle, an object.
+inline const char* conversionFor(const mxArray* a)
+{
+    const char* name = mxGetClassName(a);
+    if (std::strcmp(name, "cell") == 0)
+        return "convert with cell2mat() or pass the array itself";
+    const bool holdsNumbers = mxIsNumeric(a) || std::strcmp(name, "logical") == 0 ||
+                              std::strcmp(name, "char") == 0;
+    if (!holdsNumbers || mxIsComplex(a))
+        return "";
+    if (mxIsSparse(a))
+        return mxIsDouble(a) ? "convert with full()" : "convert with double(full())";
+    return "convert with double()";
 }
 
 // A double as briefly as it reads back exactly: 2.7, not 2.7000000000000002.
@@ -106,8 +163,9 @@ inline bool requireRealDouble(const mxArray* a, const char* id, const char* name
 {
     if (isRealFullDouble(a))
         return true;
-    fail(id, "%s must be a real, full %s, not a %s array; convert with double()", name, what,
-         kindOf(a).text);
+    const char* conversion = conversionFor(a);
+    fail(id, "%s must be a real, full %s, not %s array%s%s", name, what, kindOf(a).text,
+         *conversion != '\0' ? "; " : "", conversion);
     return false;
 }
 
@@ -117,7 +175,7 @@ inline bool requireRealNumeric(const mxArray* a, const char* id, const char* nam
 {
     if (isRealNumeric(a))
         return true;
-    fail(id, "%s must be a real numeric scalar, such as %s, not a %s array", name, example,
+    fail(id, "%s must be a real numeric scalar, such as %s, not %s array", name, example,
          kindOf(a).text);
     return false;
 }
@@ -127,7 +185,7 @@ inline bool requireScalar(const mxArray* a, const char* id, const char* name, co
 {
     if (mxGetNumberOfElements(a) == 1)
         return true;
-    fail(id, "%s must be a real numeric scalar, such as %s, not a %s array of %zu elements", name,
+    fail(id, "%s must be a real numeric scalar, such as %s, not %s array of %zu elements", name,
          example, kindOf(a).text, mxGetNumberOfElements(a));
     return false;
 }

@@ -61,9 +61,8 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     const mxArray* x = inputs[IN_X];
     if (!isVectorShape(b))
         return fail("tolvane:bNotVector",
-                    "b (input 1) must be a vector of order + 1 coefficients, not a %zu x %zu "
-                    "array",
-                    mxGetM(b), mxGetN(b));
+                    "b (input 1) must be a vector of order + 1 coefficients, not %s array",
+                    sizeOf(mxGetM(b), mxGetN(b)).text);
     if (!requireScalar(inputs[IN_LAMBDA], "tolvane:lambdaNotRealScalar", "lambda (input 2)",
                        "0.75"))
         return;
@@ -96,13 +95,13 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
         if (!fits && oneChannel)
             return fail("tolvane:stateWrongSize",
                         "state (input 4) must hold order + 1 = %zu elements for one channel, as "
-                        "a row or a column, or be []; got a %zu x %zu array",
-                        stateLength, mxGetM(s), mxGetN(s));
+                        "a row or a column, or be []; got %s array",
+                        stateLength, sizeOf(mxGetM(s), mxGetN(s)).text);
         if (!fits)
             return fail("tolvane:stateWrongSize",
                         "state (input 4) must be (order + 1) x channels = %zu x %zu, one column "
-                        "a channel, or []; got a %zu x %zu array",
-                        stateLength, channels, mxGetM(s), mxGetN(s));
+                        "a channel, or []; got %s array",
+                        stateLength, channels, sizeOf(mxGetM(s), mxGetN(s)).text);
     }
 
     // Value.

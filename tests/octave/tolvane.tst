@@ -34,6 +34,19 @@
 %!  endif
 %!endfunction
 
+%!function assert_error (f, id, message, label)
+%!  ## f () fails with this identifier and exactly this message.
+%!  try
+%!    f ();
+%!  catch err
+%!    if (! strcmp (err.identifier, id) || ! strcmp (err.message, message))
+%!      error ("%s: got %s <%s>, want %s <%s>", label, err.identifier, err.message, id, message);
+%!    endif
+%!    return;
+%!  end_try_catch
+%!  error ("%s: no error, want %s", label, id);
+%!endfunction
+
 ## Worked cases
 %!test
 %! assert_bits (tolvane (1, 3, 0.5), [1 -0.5 0.25 -0.125], "impulse");
@@ -216,6 +229,35 @@
 %!error <not -7.5> tolvane (1, -7.5, 0.5)
 %!error <state \(input 4\) has 2 elements, but order 2 \(2.7 truncated\) needs 3> tolvane (1:10, 2.7, 0.5, [1 2])
 %!error <returns at most two outputs> [a, b, c] = tolvane (1, 2, 0.5)
+
+%!test
+%! ## Each class as a message names it, said with its article, and a conversion that works for
+%! ## it, or none where converting would lose what the array means.
+%! to_double = "; convert with double()";
+%! cases = {int8(1),           "an int8",                 to_double
+%!          uint8(1),          "a uint8",                 to_double
+%!          int16(1),          "an int16",                to_double
+%!          uint16(1),         "a uint16",                to_double
+%!          int32(1),          "an int32",                to_double
+%!          uint32(1),         "a uint32",                to_double
+%!          int64(1),          "an int64",                to_double
+%!          uint64(1),         "a uint64",                to_double
+%!          single(1),         "a single",                to_double
+%!          true,              "a logical",               to_double
+%!          "abc",             "a char",                  to_double
+%!          {1},               "a cell",                  "; convert with cell2mat() or pass the array itself"
+%!          struct("a", 1),    "a struct",                ""
+%!          @sin,              "a function_handle",       ""
+%!          [1 2i],            "a complex double",        ""
+%!          single(2i),        "a complex single",        ""
+%!          sparse([1 2]),     "a sparse double",         "; convert with full()"
+%!          sparse(true),      "a sparse logical",        "; convert with double(full())"
+%!          sparse([1 2i]),    "a sparse complex double", ""};
+%! for k = 1:rows (cases)
+%!   want = ["tolvane: signal (input 1) must be a real, full double array, not " cases{k, 2} ...
+%!           " array" cases{k, 3}];
+%!   assert_error (@() tolvane (cases{k, 1}, 2, 0.5), "tolvane:signalNotRealDouble", want, cases{k, 2});
+%! endfor
 
 %!test
 %! ## After every kind of bad call, the module still answers.

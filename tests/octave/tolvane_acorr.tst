@@ -76,3 +76,4 @@
 %!error id=tolvane:orderOutOfRange tolvane_acorr (1, -3, 0.5)
 %!error id=tolvane:lambdaNotRealScalar tolvane_acorr (1, 2, {0.5})
 %!error <x \(input 1\) must be a real, full double vector or matrix, not a char array> tolvane_acorr ("abc", 2, 0.5)
+%!error <x \(input 1\) must be a real, full double vector or matrix, not a cell array; convert with cell2mat\(\) or pass the array itself$> tolvane_acorr ({1, 2}, 2, 0.5)

@@ -101,3 +101,7 @@
 %!error id=tolvane:stateWrongSize tolvane_filter ([1 2], 0.5, ones (3, 2), [0 0])
 %!error <state \(input 4\) must be \(order \+ 1\) x channels = 2 x 2> tolvane_filter ([1 2], 0.5, ones (3, 2), [0 0])
 %!error <b \(input 1\) must be a real, full double vector of coefficients, not a single array> tolvane_filter (single ([1 2]), 0.5, 1)
+%!error <b \(input 1\) must be a vector of order \+ 1 coefficients, not an 8 x 2 array$> tolvane_filter (ones (8, 2), 0.5, 1)
+%!error <got an 11 x 1 array$> tolvane_filter ([1 2], 0.5, 1, zeros (11, 1))
+%!error <got a 2 x 3 array$> tolvane_filter ([1 2], 0.5, ones (3, 2), zeros (2, 3))
+%!error <not an int8 array; convert with double\(\)$> tolvane_filter (1, 0.5, int8 (1))

@@ -184,6 +184,37 @@ TEST_F(CompanionTest, FilterRejectsBadCalls)
     });
 }
 
+// A size as a message prints it, with the article it is said with: "an 8 x 2", "a 110 x 2".
+TEST_F(CompanionTest, FilterMessagesNameSizesWithTheirArticle)
+{
+    const struct {
+        std::size_t rows;
+        const char* size;
+    } cases[] = {
+        {2, "a 2 x 2"}, {8, "an 8 x 2"}, {11, "an 11 x 2"}, {18, "an 18 x 2"},
+        {80, "an 80 x 2"}, {110, "a 110 x 2"}, {1800, "a 1800 x 2"}, {11000, "an 11000 x 2"},
+    };
+    const std::string wantB = "b (input 1) must be a vector of order + 1 coefficients, not ";
+    const std::string wantOneChannel = "state (input 4) must hold order + 1 = 3 elements for one "
+                                       "channel, as a row or a column, or be []; got ";
+    const std::string wantChannels = "state (input 4) must be (order + 1) x channels = 3 x 2, one "
+                                     "column a channel, or []; got ";
+    const mxArray* b = row({1, 2, 3});
+    const mxArray* channels = matrix(4, 2, std::vector<double>(8, 1.0));
+    for (const auto& c : cases) {
+        const mxArray* a = mxhost::makeArray(mxDOUBLE_CLASS, {c.rows, 2});
+        EXPECT_EQ(call(tolvane_filter_gateway, 1, {a, scalar(0.5), row({1})}).message,
+                  wantB + c.size + " array")
+            << c.size;
+        EXPECT_EQ(call(tolvane_filter_gateway, 1, {b, scalar(0.5), row({1}), a}).message,
+                  wantOneChannel + c.size + " array")
+            << c.size;
+        EXPECT_EQ(call(tolvane_filter_gateway, 1, {b, scalar(0.5), channels, a}).message,
+                  wantChannels + c.size + " array")
+            << c.size;
+    }
+}
+
 TEST_F(CompanionTest, AcorrMatchesTheReferencePerFrame)
 {
     struct Case {

@@ -208,14 +208,11 @@ TEST_F(GatewayTest, MessagesNameWhatWasReceived)
         int outputCount = 1;
     };
     const std::vector<Case> cases = {
-        {"char signal", [] { return std::vector<const mxArray*>{mxhost::makeArray(mxCHAR_CLASS, {1, 3}), scalar(3), scalar(0.5)}; }, {"signal (input 1)", "not a char array"}},
-        {"complex signal", [] { return std::vector<const mxArray*>{mxhost::makeDouble(1, 1, {1}, {1}), scalar(3), scalar(0.5)}; }, {"not a complex double array"}},
-        {"sparse signal", [] { return std::vector<const mxArray*>{mxhost::makeSparse(1, 2, {1, 2}), scalar(3), scalar(0.5)}; }, {"not a sparse double array"}},
         {"cell order", [] { return std::vector<const mxArray*>{row({1}), mxhost::makeArray(mxCELL_CLASS, {1, 1}), scalar(0.5)}; }, {"order (input 2)", "not a cell array"}},
         {"vector order", [] { return std::vector<const mxArray*>{row({1}), row({1, 2}), scalar(0.5)}; }, {"not a double array of 2 elements"}},
         {"int16 lambda", [] { return std::vector<const mxArray*>{row({1}), scalar(2), mxhost::makeArray(mxINT16_CLASS, {1, 1}, true)}; }, {"lambda (input 3)", "not a complex int16 array"}},
         {"empty lambda", [] { return std::vector<const mxArray*>{row({1}), scalar(2), row({})}; }, {"not a double array of 0 elements"}},
-        {"single state", [] { return std::vector<const mxArray*>{row({1}), scalar(2), scalar(0.5), mxhost::makeArray(mxSINGLE_CLASS, {1, 3})}; }, {"state (input 4)", "not a single array"}},
+        {"single state", [] { return std::vector<const mxArray*>{row({1}), scalar(2), scalar(0.5), mxhost::makeArray(mxSINGLE_CLASS, {1, 3})}; }, {"state (input 4)", "not a single array; convert with double()"}},
         {"order out of range", [] { return std::vector<const mxArray*>{row({1}), scalar(-7.5), scalar(0.5)}; }, {"not -7.5"}},
         {"short state, truncated order", [] { return std::vector<const mxArray*>{row({1}), scalar(2.7), scalar(0.5), row({1, 2})}; }, {"state (input 4) has 2 elements", "order 2 (2.7 truncated) needs 3"}},
         {"short state, whole order", [] { return std::vector<const mxArray*>{row({1}), scalar(4), scalar(0.5), row({1, 2})}; }, {"has 2 elements, but order 4 needs 5"}},
@@ -228,6 +225,50 @@ TEST_F(GatewayTest, MessagesNameWhatWasReceived)
         for (const char* part : c.says)
             EXPECT_NE(r.message.find(part), std::string::npos)
                 << c.name << ": message lacks \"" << part << "\": " << r.message;
+    }
+}
+
+// Each class as a message names it, with the article it is said with and a conversion that
+// works for it, or none where converting would lose what the array means.
+TEST_F(GatewayTest, MessagesNameEachClassWithItsArticleAndConversion)
+{
+    struct Case {
+        mxClassID classId;
+        bool complex, sparse;
+        const char* kind;
+        const char* conversion;
+    };
+    const char* toDouble = "; convert with double()";
+    const Case cases[] = {
+        {mxINT8_CLASS, false, false, "an int8", toDouble},
+        {mxUINT8_CLASS, false, false, "a uint8", toDouble},
+        {mxINT16_CLASS, false, false, "an int16", toDouble},
+        {mxUINT16_CLASS, false, false, "a uint16", toDouble},
+        {mxINT32_CLASS, false, false, "an int32", toDouble},
+        {mxUINT32_CLASS, false, false, "a uint32", toDouble},
+        {mxINT64_CLASS, false, false, "an int64", toDouble},
+        {mxUINT64_CLASS, false, false, "a uint64", toDouble},
+        {mxSINGLE_CLASS, false, false, "a single", toDouble},
+        {mxLOGICAL_CLASS, false, false, "a logical", toDouble},
+        {mxCHAR_CLASS, false, false, "a char", toDouble},
+        {mxCELL_CLASS, false, false, "a cell", "; convert with cell2mat() or pass the array itself"},
+        {mxSTRUCT_CLASS, false, false, "a struct", ""},
+        {mxFUNCTION_CLASS, false, false, "a function_handle", ""},
+        {mxUNKNOWN_CLASS, false, false, "an unknown", ""},
+        {mxDOUBLE_CLASS, true, false, "a complex double", ""},
+        {mxSINGLE_CLASS, true, false, "a complex single", ""},
+        {mxINT8_CLASS, true, false, "a complex int8", ""},
+        {mxDOUBLE_CLASS, false, true, "a sparse double", "; convert with full()"},
+        {mxLOGICAL_CLASS, false, true, "a sparse logical", "; convert with double(full())"},
+        {mxDOUBLE_CLASS, true, true, "a sparse complex double", ""},
+    };
+    for (const Case& c : cases) {
+        const mxArray* given = mxhost::makeArray(c.classId, {1, 1}, c.complex, c.sparse);
+        const mxhost::Outcome r = mxhost::call(mexFunction, 1, {given, scalar(2), scalar(0.5)});
+        EXPECT_EQ(r.id, "tolvane:signalNotRealDouble") << c.kind;
+        EXPECT_EQ(r.message, std::string("signal (input 1) must be a real, full double array, not ") +
+                                 c.kind + " array" + c.conversion)
+            << c.kind;
     }
 }
 
