@@ -10,6 +10,13 @@
 #endif
 
 #include "allpass_paths.h"
+
+// Where SSE2 (every x86-64 CPU, and the 32-bit builds, which require it) or NEON (every arm64
+// CPU) is there, the dispatcher never takes this path, so a user's build leaves it out; the
+// tests' build defines TOLVANE_PORTABLE_PATH to run it beside the others.
+#if defined(TOLVANE_PORTABLE_PATH) ||                                                     \
+    !(defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2) || \
+      defined(__aarch64__) || defined(_M_ARM64))
 #include "wavefront.h"
 
 namespace {
@@ -43,5 +50,11 @@ struct Scalar {
 // Groups of up to 8 sections and no sweeps: a CPU without vector units runs some 4 to 8
 // independent sections a step at once (2 to 4 pipes, each section a chain of three
 // operations), so wider groups gain it nothing but a fill and a drain a block; the dispatcher
-// takes SSE2 or NEON on x86-64 and arm64, which have them. A quarter of the code to compile.
+// takes SSE2 or NEON on x86-64 and arm64, which have them. A fifth of the time to compile.
 const AllpassKernel allpassPortableKernel = wavefrontKernel<Scalar, 8, false>();
+
+#else
+
+const AllpassKernel allpassPortableKernel = {};
+
+#endif

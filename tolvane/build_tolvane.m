@@ -34,6 +34,10 @@ function build_tolvane(api, outdir)
 %
 %   Compilers: any C++17 compiler that mex -setup C++ accepts: MSVC 2017 (15.3) or later,
 %   MinGW-w64 GCC 8 or later, GCC 7 or later on Linux, Xcode 10 or later on macOS.
+%
+%   It says each step as it starts, with the seconds since the build began: one line a
+%   kernel file, then one a module. The files of the vector paths take longest, some 10 to
+%   30 seconds each on a laptop.
 
 here = fileparts(mfilename('fullpath'));
 src = fullfile(here, '..', 'src');
@@ -53,6 +57,7 @@ if beforeR2018a && strcmp(api, 'R2018a')
           'build_tolvane: the interleaved API (''R2018a'') needs MATLAB R2018a (9.4) or later');
 end
 
+started = tic();
 lists = read_build_list(fullfile(src, 'build.mk'));
 kernel = fullfile(src, lists.KERNEL_SOURCES);
 isAvx2 = ismember(lists.KERNEL_SOURCES, lists.AVX2_SOURCES);
@@ -85,12 +90,14 @@ if isOctave
     for k = 1:numel(kernel)
         [~, name] = fileparts(kernel{k});
         objects{k} = fullfile(objdir, [name, '.o']);
+        say_step(started, 'compiling %s (%d of %d kernel files)', [name, '.cpp'], k, numel(kernel));
         setenv('CXXFLAGS', ifelse(isAvx2(k), avx2, ifelse(isAvx512(k), avx512, base)));
         run_mkoctfile({'-c', ['-I', src], kernel{k}, '-o', objects{k}});
     end
     setenv('CXXFLAGS', base);
     apiFlag = ifelse(strcmp(api, 'R2018a'), {'-R2018a'}, {});
     for f = lists.FUNCTIONS
+        say_step(started, 'building %s.mex', f{1});
         run_mkoctfile([{'--mex'}, apiFlag, {['-I', src], '-o', fullfile(outdir, [f{1}, '.mex'])}, ...
                        fullfile(src, lists.(['GATEWAY_', f{1}])), objects]);
     end
@@ -113,12 +120,11 @@ else
         avx512 = base;
     end
     apiFlag = ifelse(beforeR2018a, '-largeArrayDims', ['-', api]);
-    mex(apiFlag, '-c', ['-I', src], base, '-outdir', objdir, kernel{~isAvx2 & ~isAvx512});
-    if any(isAvx2)
-        mex(apiFlag, '-c', ['-I', src], avx2, '-outdir', objdir, kernel{isAvx2});
-    end
-    if any(isAvx512)
-        mex(apiFlag, '-c', ['-I', src], avx512, '-outdir', objdir, kernel{isAvx512});
+    for k = 1:numel(kernel)
+        [~, name] = fileparts(kernel{k});
+        say_step(started, 'compiling %s (%d of %d kernel files)', [name, '.cpp'], k, numel(kernel));
+        mex(apiFlag, '-c', ['-I', src], ...
+            ifelse(isAvx2(k), avx2, ifelse(isAvx512(k), avx512, base)), '-outdir', objdir, kernel{k});
     end
     % Whatever the compiler calls its object files (.o, .obj): objdir holds only these.
     found = dir(objdir);
@@ -129,14 +135,17 @@ else
               numel(objects), numel(kernel));
     end
     for f = lists.FUNCTIONS
+        say_step(started, 'building %s.%s', f{1}, mexext);
         gateway = fullfile(src, lists.(['GATEWAY_', f{1}]));
-        mex(apiFlag, ['-I', src], base, '-outdir', outdir, '-output', f{1}, gateway{:}, objects{:});
+        mex(apiFlag, ['-I', src], base, '-outdir', outdir, '-output', f{1}, ...
+            gateway{:}, objects{:});
     end
 end
 
 for f = lists.FUNCTIONS
     fprintf('build_tolvane: built %s (%s API)\n', fullfile(outdir, [f{1}, '.', mexext]), api);
 end
+fprintf('build_tolvane: done in %.0f s\n', toc(started));
 if ~strcmp(outdir, here)
     for f = lists.FUNCTIONS
         copyfile(fullfile(here, [f{1}, '.m']), outdir);
@@ -154,6 +163,14 @@ for k = 1:numel(lines)
     if ~isempty(assignment)
         lists.(assignment{1}) = regexp(assignment{2}, '\S+', 'match');
     end
+end
+end
+
+% One line a step, with the seconds since the build began, shown at once.
+function say_step(started, format, varargin)
+fprintf(['build_tolvane: [%3.0f s] ', format, '\n'], toc(started), varargin{:});
+if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    fflush(stdout);
 end
 end
 
