@@ -59,20 +59,22 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
 
     // Class.
     if (!requireRealDouble(inputs[IN_SIGNAL], "tolvane:signalNotRealDouble", "signal (input 1)",
-                           "double array") ||
+                           "double array", TOLVANE_USAGE) ||
         !requireRealNumeric(inputs[IN_ORDER], "tolvane:orderNotRealScalar", "order (input 2)",
-                            "8") ||
+                            "8", TOLVANE_USAGE) ||
         !requireRealNumeric(inputs[IN_LAMBDA], "tolvane:lambdaNotRealScalar", "lambda (input 3)",
-                            "0.75") ||
+                            "0.75", TOLVANE_USAGE) ||
         (hasState && !requireRealDouble(inputs[IN_STATE], "tolvane:stateNotRealDouble",
                                         "state (input 4)",
-                                        "double array, such as the result of an earlier call")))
+                                        "double array, such as the result of an earlier call",
+                                        TOLVANE_USAGE)))
         return;
 
     // Shape.
-    if (!requireScalar(inputs[IN_ORDER], "tolvane:orderNotRealScalar", "order (input 2)", "8") ||
+    if (!requireScalar(inputs[IN_ORDER], "tolvane:orderNotRealScalar", "order (input 2)", "8",
+                       TOLVANE_USAGE) ||
         !requireScalar(inputs[IN_LAMBDA], "tolvane:lambdaNotRealScalar", "lambda (input 3)",
-                       "0.75"))
+                       "0.75", TOLVANE_USAGE))
         return;
 
     // Value, each checked before it is converted.

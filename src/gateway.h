@@ -155,38 +155,42 @@ inline bool doubleMatrixFits(std::size_t rows, std::size_t columns)
 }
 
 // The class and shape checks every gateway makes of its arguments, each naming the argument
-// as messages call it ("order (input 2)") and failing with the given identifier. Each returns
-// false after it has failed, so that a caller can return at once.
+// as messages call it ("order (input 2)") and failing with the given identifier. A class or
+// shape that does not fit is often an argument in another's place, so these messages end with
+// the function's usage line, as the count errors do. Each returns false after it has failed,
+// so that a caller can return at once.
 
 // A real, full double array; `what` is what it should be, such as "vector of coefficients".
-inline bool requireRealDouble(const mxArray* a, const char* id, const char* name, const char* what)
+inline bool requireRealDouble(const mxArray* a, const char* id, const char* name, const char* what,
+                              const char* usage)
 {
     if (isRealFullDouble(a))
         return true;
     const char* conversion = conversionFor(a);
-    fail(id, "%s must be a real, full %s, not %s array%s%s", name, what, kindOf(a).text,
-         *conversion != '\0' ? "; " : "", conversion);
+    fail(id, "%s must be a real, full %s, not %s array; %s%s%s", name, what, kindOf(a).text,
+         conversion, *conversion != '\0' ? "; " : "", usage);
     return false;
 }
 
 // A real numeric class, before its shape is looked at; `example` is a value to show.
 inline bool requireRealNumeric(const mxArray* a, const char* id, const char* name,
-                               const char* example)
+                               const char* example, const char* usage)
 {
     if (isRealNumeric(a))
         return true;
-    fail(id, "%s must be a real numeric scalar, such as %s, not %s array", name, example,
-         kindOf(a).text);
+    fail(id, "%s must be a real numeric scalar, such as %s, not %s array; %s", name, example,
+         kindOf(a).text, usage);
     return false;
 }
 
 // One element, once the class is known to be real numeric.
-inline bool requireScalar(const mxArray* a, const char* id, const char* name, const char* example)
+inline bool requireScalar(const mxArray* a, const char* id, const char* name, const char* example,
+                          const char* usage)
 {
     if (mxGetNumberOfElements(a) == 1)
         return true;
-    fail(id, "%s must be a real numeric scalar, such as %s, not %s array of %zu elements", name,
-         example, kindOf(a).text, mxGetNumberOfElements(a));
+    fail(id, "%s must be a real numeric scalar, such as %s, not %s array of %zu elements; %s",
+         name, example, kindOf(a).text, mxGetNumberOfElements(a), usage);
     return false;
 }
 

@@ -41,22 +41,24 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
 
     // Class.
     const mxArray* x = inputs[IN_X];
-    if (!requireRealDouble(x, "tolvane:xNotRealDouble", "x (input 1)", "double vector or matrix") ||
+    if (!requireRealDouble(x, "tolvane:xNotRealDouble", "x (input 1)", "double vector or matrix",
+                           TOLVANE_ACORR_USAGE) ||
         !requireRealNumeric(inputs[IN_ORDER], "tolvane:orderNotRealScalar", "order (input 2)",
-                            "8") ||
+                            "8", TOLVANE_ACORR_USAGE) ||
         !requireRealNumeric(inputs[IN_LAMBDA], "tolvane:lambdaNotRealScalar", "lambda (input 3)",
-                            "0.75"))
+                            "0.75", TOLVANE_ACORR_USAGE))
         return;
 
     // Shape.
     if (mxGetNumberOfDimensions(x) != 2)
         return fail("tolvane:xNotMatrix",
                     "x (input 1) must be a vector or a matrix with one frame a column, not an "
-                    "array of %zu dimensions",
+                    "array of %zu dimensions; " TOLVANE_ACORR_USAGE,
                     static_cast<std::size_t>(mxGetNumberOfDimensions(x)));
-    if (!requireScalar(inputs[IN_ORDER], "tolvane:orderNotRealScalar", "order (input 2)", "8") ||
+    if (!requireScalar(inputs[IN_ORDER], "tolvane:orderNotRealScalar", "order (input 2)", "8",
+                       TOLVANE_ACORR_USAGE) ||
         !requireScalar(inputs[IN_LAMBDA], "tolvane:lambdaNotRealScalar", "lambda (input 3)",
-                       "0.75"))
+                       "0.75", TOLVANE_ACORR_USAGE))
         return;
     // One frame for a vector (or an empty x), else one a column.
     const bool oneFrame = mxGetM(x) <= 1 || mxGetN(x) <= 1;

@@ -46,14 +46,15 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
 
     // Class.
     if (!requireRealDouble(inputs[IN_B], "tolvane:bNotRealDouble", "b (input 1)",
-                           "double vector of coefficients") ||
+                           "double vector of coefficients", TOLVANE_FILTER_USAGE) ||
         !requireRealNumeric(inputs[IN_LAMBDA], "tolvane:lambdaNotRealScalar", "lambda (input 2)",
-                            "0.75") ||
+                            "0.75", TOLVANE_FILTER_USAGE) ||
         !requireRealDouble(inputs[IN_X], "tolvane:xNotRealDouble", "x (input 3)",
-                           "double vector or matrix") ||
+                           "double vector or matrix", TOLVANE_FILTER_USAGE) ||
         (hasState && !requireRealDouble(inputs[IN_STATE], "tolvane:stateNotRealDouble",
                                         "state (input 4)",
-                                        "double array, such as the state an earlier call returned")))
+                                        "double array, such as the state an earlier call returned",
+                                        TOLVANE_FILTER_USAGE)))
         return;
 
     // Shape.
@@ -61,15 +62,16 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     const mxArray* x = inputs[IN_X];
     if (!isVectorShape(b))
         return fail("tolvane:bNotVector",
-                    "b (input 1) must be a vector of order + 1 coefficients, not %s array",
+                    "b (input 1) must be a vector of order + 1 coefficients, not %s array; "
+                    TOLVANE_FILTER_USAGE,
                     sizeOf(mxGetM(b), mxGetN(b)).text);
     if (!requireScalar(inputs[IN_LAMBDA], "tolvane:lambdaNotRealScalar", "lambda (input 2)",
-                       "0.75"))
+                       "0.75", TOLVANE_FILTER_USAGE))
         return;
     if (mxGetNumberOfDimensions(x) != 2)
         return fail("tolvane:xNotMatrix",
                     "x (input 3) must be a vector or a matrix with one channel a column, not an "
-                    "array of %zu dimensions",
+                    "array of %zu dimensions; " TOLVANE_FILTER_USAGE,
                     static_cast<std::size_t>(mxGetNumberOfDimensions(x)));
     if (static_cast<double>(mxGetNumberOfElements(b)) > ORDER_MAX + 1.0)
         return fail("tolvane:orderOutOfRange",

@@ -233,6 +233,7 @@
 %!test
 %! ## Each class as a message names it, said with its article, and a conversion that works for
 %! ## it, or none where converting would lose what the array means.
+%! usage = "; usage: [state, taps] = tolvane(signal, order, lambda[, state])";
 %! to_double = "; convert with double()";
 %! cases = {int8(1),           "an int8",                 to_double
 %!          uint8(1),          "a uint8",                 to_double
@@ -255,9 +256,27 @@
 %!          sparse([1 2i]),    "a sparse complex double", ""};
 %! for k = 1:rows (cases)
 %!   want = ["tolvane: signal (input 1) must be a real, full double array, not " cases{k, 2} ...
-%!           " array" cases{k, 3}];
+%!           " array" cases{k, 3} usage];
 %!   assert_error (@() tolvane (cases{k, 1}, 2, 0.5), "tolvane:signalNotRealDouble", want, cases{k, 2});
 %! endfor
+
+%!test
+%! ## Arguments out of order fail on a class or a shape, and the message shows the order wanted.
+%! usage = "; usage: [state, taps] = tolvane(signal, order, lambda[, state])";
+%! x = ones (1, 100);
+%! assert_error (@() tolvane (8, 0.57, x), "tolvane:lambdaNotRealScalar",
+%!               ["tolvane: lambda (input 3) must be a real numeric scalar, such as 0.75, not a " ...
+%!                "double array of 100 elements" usage], "tolvane (8, 0.57, x)");
+%! assert_error (@() tolvane (8, x, 0.57), "tolvane:orderNotRealScalar",
+%!               ["tolvane: order (input 2) must be a real numeric scalar, such as 8, not a " ...
+%!                "double array of 100 elements" usage], "tolvane (8, x, 0.57)");
+%! assert_error (@() tolvane (1, {2}, 0.5), "tolvane:orderNotRealScalar",
+%!               ["tolvane: order (input 2) must be a real numeric scalar, such as 8, not a " ...
+%!                "cell array" usage], "cell order");
+%! assert_error (@() tolvane (1, 2, 0.5, {0 0 0}), "tolvane:stateNotRealDouble",
+%!               ["tolvane: state (input 4) must be a real, full double array, such as the " ...
+%!                "result of an earlier call, not a cell array; convert with cell2mat() or " ...
+%!                "pass the array itself" usage], "cell state");
 
 %!test
 %! ## After every kind of bad call, the module still answers.

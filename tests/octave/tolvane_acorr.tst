@@ -76,4 +76,8 @@
 %!error id=tolvane:orderOutOfRange tolvane_acorr (1, -3, 0.5)
 %!error id=tolvane:lambdaNotRealScalar tolvane_acorr (1, 2, {0.5})
 %!error <x \(input 1\) must be a real, full double vector or matrix, not a char array> tolvane_acorr ("abc", 2, 0.5)
-%!error <x \(input 1\) must be a real, full double vector or matrix, not a cell array; convert with cell2mat\(\) or pass the array itself$> tolvane_acorr ({1, 2}, 2, 0.5)
+%!error <x \(input 1\) must be a real, full double vector or matrix, not a cell array; convert with cell2mat\(\) or pass the array itself; usage: r = tolvane_acorr\(x, order, lambda\)$> tolvane_acorr ({1, 2}, 2, 0.5)
+%!error <not an array of 3 dimensions; usage: r = tolvane_acorr\(x, order, lambda\)$> tolvane_acorr (ones (2, 2, 2), 2, 0.5)
+%!error <order \(input 2\) must be a real numeric scalar, such as 8, not an int16 array of 2 elements; usage: r = tolvane_acorr\(x, order, lambda\)$> tolvane_acorr (1, int16 ([1 2]), 0.5)
+## Arguments out of order: a class or shape error with the usage line
+%!error <lambda \(input 3\) must be a real numeric scalar, such as 0.75, not a double array of 100 elements; usage: r = tolvane_acorr\(x, order, lambda\)$> tolvane_acorr (8, 0.57, ones (1, 100))

@@ -101,7 +101,10 @@
 %!error id=tolvane:stateWrongSize tolvane_filter ([1 2], 0.5, ones (3, 2), [0 0])
 %!error <state \(input 4\) must be \(order \+ 1\) x channels = 2 x 2> tolvane_filter ([1 2], 0.5, ones (3, 2), [0 0])
 %!error <b \(input 1\) must be a real, full double vector of coefficients, not a single array> tolvane_filter (single ([1 2]), 0.5, 1)
-%!error <b \(input 1\) must be a vector of order \+ 1 coefficients, not an 8 x 2 array$> tolvane_filter (ones (8, 2), 0.5, 1)
+%!error <b \(input 1\) must be a vector of order \+ 1 coefficients, not an 8 x 2 array; usage: \[y, state\] = tolvane_filter\(b, lambda, x\[, state\]\)$> tolvane_filter (ones (8, 2), 0.5, 1)
 %!error <got an 11 x 1 array$> tolvane_filter ([1 2], 0.5, 1, zeros (11, 1))
 %!error <got a 2 x 3 array$> tolvane_filter ([1 2], 0.5, ones (3, 2), zeros (2, 3))
-%!error <not an int8 array; convert with double\(\)$> tolvane_filter (1, 0.5, int8 (1))
+%!error <not an int8 array; convert with double\(\); usage: \[y, state\] = tolvane_filter\(b, lambda, x\[, state\]\)$> tolvane_filter (1, 0.5, int8 (1))
+%!error <not an array of 3 dimensions; usage: \[y, state\] = tolvane_filter\(b, lambda, x\[, state\]\)$> tolvane_filter (1, 0.5, ones (2, 2, 2))
+## Arguments out of order: a class or shape error with the usage line
+%!error <lambda \(input 2\) must be a real numeric scalar, such as 0.75, not a double array of 100 elements; usage: \[y, state\] = tolvane_filter\(b, lambda, x\[, state\]\)$> tolvane_filter ([1 0.5], ones (1, 100), 0.57)

@@ -17,6 +17,24 @@ namespace {
 
 using Inputs = std::vector<const mxArray*>;
 
+const std::string filterUsage = "usage: [y, state] = tolvane_filter(b, lambda, x[, state])";
+const std::string acorrUsage = "usage: r = tolvane_acorr(x, order, lambda)";
+
+// Whether a message of this identifier ends with the usage line: the count errors, and the
+// class and shape errors of one argument, which a call with its arguments out of order makes.
+bool takesUsage(const std::string& id)
+{
+    for (const char* part : {"Inputs", "Outputs", "NotReal", "NotVector", "NotMatrix"})
+        if (id.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 mxArray* matrix(std::size_t rows, std::size_t columns, const std::vector<double>& v)
 {
     return mxhost::makeDouble(rows, columns, v);
@@ -61,7 +79,7 @@ struct CompanionTest : ::testing::Test {
         return r;
     }
 
-    void expectErrors(mxhost::Gateway gateway,
+    void expectErrors(mxhost::Gateway gateway, const std::string& usage,
                       const std::vector<std::tuple<const char*, std::function<Inputs()>, const char*, int>>& cases)
     {
         for (const auto& [name, inputs, id, outputCount] : cases) {
@@ -71,7 +89,7 @@ struct CompanionTest : ::testing::Test {
             const mxhost::Outcome r = call(gateway, outputCount, in);
             EXPECT_FALSE(r.ok) << name;
             EXPECT_EQ(r.id, id) << name << ": " << r.message;
-            EXPECT_FALSE(r.message.empty()) << name;
+            EXPECT_EQ(endsWith(r.message, "; " + usage), takesUsage(id)) << name << ": " << r.message;
             EXPECT_EQ(mxhost::liveArrays(), arraysBefore + made) << name << ": an array was left behind";
         }
     }
@@ -164,7 +182,7 @@ TEST_F(CompanionTest, FilterRejectsBadCalls)
 {
     auto ok = [] { return Inputs{row({1, 2}), scalar(0.5), row({1, 2, 3})}; };
     auto with = [ok](std::size_t slot, mxArray* a) { Inputs in = ok(); if (slot < in.size()) in[slot] = a; else in.push_back(a); return in; };
-    expectErrors(tolvane_filter_gateway, {
+    expectErrors(tolvane_filter_gateway, filterUsage, {
         {"two inputs", [] { return Inputs{row({1}), scalar(0.5)}; }, "tolvane:notEnoughInputs", 1},
         {"five inputs", [&] { Inputs in = with(3, row({0, 0})); in.push_back(row({0})); return in; }, "tolvane:tooManyInputs", 1},
         {"three outputs", ok, "tolvane:tooManyOutputs", 3},
@@ -204,7 +222,7 @@ TEST_F(CompanionTest, FilterMessagesNameSizesWithTheirArticle)
     for (const auto& c : cases) {
         const mxArray* a = mxhost::makeArray(mxDOUBLE_CLASS, {c.rows, 2});
         EXPECT_EQ(call(tolvane_filter_gateway, 1, {a, scalar(0.5), row({1})}).message,
-                  wantB + c.size + " array")
+                  wantB + c.size + " array; " + filterUsage)
             << c.size;
         EXPECT_EQ(call(tolvane_filter_gateway, 1, {b, scalar(0.5), row({1}), a}).message,
                   wantOneChannel + c.size + " array")
@@ -262,7 +280,7 @@ TEST_F(CompanionTest, AcorrRejectsBadCalls)
 {
     auto ok = [] { return Inputs{row({1, 2, 3}), scalar(2), scalar(0.5)}; };
     auto with = [ok](std::size_t slot, mxArray* a) { Inputs in = ok(); in[slot] = a; return in; };
-    expectErrors(tolvane_acorr_gateway, {
+    expectErrors(tolvane_acorr_gateway, acorrUsage, {
         {"two inputs", [] { return Inputs{row({1}), scalar(2)}; }, "tolvane:notEnoughInputs", 1},
         {"four inputs", [&] { Inputs in = ok(); in.push_back(row({0, 0, 0})); return in; }, "tolvane:tooManyInputs", 1},
         {"two outputs", ok, "tolvane:tooManyOutputs", 2},

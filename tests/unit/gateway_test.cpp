@@ -23,6 +23,23 @@ mxArray* row(const std::vector<double>& v) { return mxhost::makeDouble(1, v.size
 mxArray* column(const std::vector<double>& v) { return mxhost::makeDouble(v.size(), 1, v); }
 mxArray* scalar(double v) { return mxhost::makeDouble(1, 1, {v}); }
 
+const std::string usage = "usage: [state, taps] = tolvane(signal, order, lambda[, state])";
+
+// Whether a message of this identifier ends with the usage line: the count errors, and the
+// class and shape errors of one argument, which a call with its arguments out of order makes.
+bool takesUsage(const std::string& id)
+{
+    for (const char* part : {"Inputs", "Outputs", "NotReal", "NotVector", "NotMatrix"})
+        if (id.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 mxArray* int32Scalar(int32_t v)
 {
     mxArray* a = mxhost::makeArray(mxINT32_CLASS, {1, 1});
@@ -189,7 +206,7 @@ TEST_F(GatewayTest, RejectsBadCallsWithAnIdentifier)
         const mxhost::Outcome r = mxhost::call(mexFunction, c.outputCount, in);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.id, c.id) << c.name << ": " << r.message;
-        EXPECT_FALSE(r.message.empty()) << c.name;
+        EXPECT_EQ(endsWith(r.message, "; " + usage), takesUsage(c.id)) << c.name << ": " << r.message;
         EXPECT_EQ(mxhost::liveArrays(), arraysBefore) << c.name << ": an array was left behind";
         for (std::size_t k = 0; k < in.size(); ++k)
             EXPECT_EQ(mxhost::bytes(in[k]), before[k]) << c.name << ": input " << k + 1 << " written";
@@ -208,11 +225,11 @@ TEST_F(GatewayTest, MessagesNameWhatWasReceived)
         int outputCount = 1;
     };
     const std::vector<Case> cases = {
-        {"cell order", [] { return std::vector<const mxArray*>{row({1}), mxhost::makeArray(mxCELL_CLASS, {1, 1}), scalar(0.5)}; }, {"order (input 2)", "not a cell array"}},
+        {"cell order", [] { return std::vector<const mxArray*>{row({1}), mxhost::makeArray(mxCELL_CLASS, {1, 1}), scalar(0.5)}; }, {"order (input 2)", "not a cell array; usage:"}},
         {"vector order", [] { return std::vector<const mxArray*>{row({1}), row({1, 2}), scalar(0.5)}; }, {"not a double array of 2 elements"}},
-        {"int16 lambda", [] { return std::vector<const mxArray*>{row({1}), scalar(2), mxhost::makeArray(mxINT16_CLASS, {1, 1}, true)}; }, {"lambda (input 3)", "not a complex int16 array"}},
+        {"int16 lambda", [] { return std::vector<const mxArray*>{row({1}), scalar(2), mxhost::makeArray(mxINT16_CLASS, {1, 1}, true)}; }, {"lambda (input 3)", "not a complex int16 array; usage:"}},
         {"empty lambda", [] { return std::vector<const mxArray*>{row({1}), scalar(2), row({})}; }, {"not a double array of 0 elements"}},
-        {"single state", [] { return std::vector<const mxArray*>{row({1}), scalar(2), scalar(0.5), mxhost::makeArray(mxSINGLE_CLASS, {1, 3})}; }, {"state (input 4)", "not a single array; convert with double()"}},
+        {"single state", [] { return std::vector<const mxArray*>{row({1}), scalar(2), scalar(0.5), mxhost::makeArray(mxSINGLE_CLASS, {1, 3})}; }, {"state (input 4)", "not a single array; convert with double(); usage:"}},
         {"order out of range", [] { return std::vector<const mxArray*>{row({1}), scalar(-7.5), scalar(0.5)}; }, {"not -7.5"}},
         {"short state, truncated order", [] { return std::vector<const mxArray*>{row({1}), scalar(2.7), scalar(0.5), row({1, 2})}; }, {"state (input 4) has 2 elements", "order 2 (2.7 truncated) needs 3"}},
         {"short state, whole order", [] { return std::vector<const mxArray*>{row({1}), scalar(4), scalar(0.5), row({1, 2})}; }, {"has 2 elements, but order 4 needs 5"}},
@@ -267,9 +284,44 @@ TEST_F(GatewayTest, MessagesNameEachClassWithItsArticleAndConversion)
         const mxhost::Outcome r = mxhost::call(mexFunction, 1, {given, scalar(2), scalar(0.5)});
         EXPECT_EQ(r.id, "tolvane:signalNotRealDouble") << c.kind;
         EXPECT_EQ(r.message, std::string("signal (input 1) must be a real, full double array, not ") +
-                                 c.kind + " array" + c.conversion)
+                                 c.kind + " array" + c.conversion + "; " + usage)
             << c.kind;
     }
+}
+
+// Arguments out of order fail on a class or a shape, and the message shows the order wanted.
+TEST(GatewaySwappedArguments, NameTheArgumentAndGiveTheUsageLine)
+{
+    const std::vector<double> x(100, 0.25);
+    const std::string scalarWanted = " must be a real numeric scalar, such as ";
+    const std::string vectorGiven = ", not a double array of 100 elements; ";
+    struct Case {
+        const char* call;
+        mxhost::Gateway gateway;
+        std::vector<const mxArray*> inputs;
+        const char* id;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"tolvane(8, 0.57, x)", mexFunction, {scalar(8), scalar(0.57), row(x)},
+         "tolvane:lambdaNotRealScalar", "lambda (input 3)" + scalarWanted + "0.75" + vectorGiven + usage},
+        {"tolvane(8, x, 0.57)", mexFunction, {scalar(8), row(x), scalar(0.57)},
+         "tolvane:orderNotRealScalar", "order (input 2)" + scalarWanted + "8" + vectorGiven + usage},
+        {"tolvane_filter(b, x, 0.57)", tolvane_filter_gateway, {row({1, 0.5}), row(x), scalar(0.57)},
+         "tolvane:lambdaNotRealScalar",
+         "lambda (input 2)" + scalarWanted + "0.75" + vectorGiven +
+             "usage: [y, state] = tolvane_filter(b, lambda, x[, state])"},
+        {"tolvane_acorr(8, 0.57, x)", tolvane_acorr_gateway, {scalar(8), scalar(0.57), row(x)},
+         "tolvane:lambdaNotRealScalar",
+         "lambda (input 3)" + scalarWanted + "0.75" + vectorGiven +
+             "usage: r = tolvane_acorr(x, order, lambda)"},
+    };
+    for (const Case& c : cases) {
+        const mxhost::Outcome r = mxhost::call(c.gateway, 1, c.inputs);
+        EXPECT_EQ(r.id, c.id) << c.call;
+        EXPECT_EQ(r.message, c.message) << c.call;
+    }
+    mxhost::destroyAll();
 }
 
 // Two outputs: the state as with one, and every tap after every sample.
