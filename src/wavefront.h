@@ -116,9 +116,11 @@ struct Sums {
     const double* x = nullptr;
     double* acc = nullptr;
     double* energy = nullptr;
-    // Output::lastSection, which a Wavefront takes as this flag rather than in its Out: a group
-    // that feeds the next one runs the code of one that does not, with a test a round, which
-    // measured no slower, and the kernel has three wavefronts fewer to compile for each size.
+    // Output::lastSection alone, which a state-only Wavefront takes as this flag rather than
+    // in its Out: a group that feeds the next one runs the code of one that does not, with a
+    // test a round, measured no slower, and each size and sweep has one wavefront fewer to
+    // compile. The filter's and the correlation's keep it in their Out: there the test cost
+    // 8-16 % a sample (AVX2, 20 to 64 sections).
     bool feeds = false;
     // feeds: out is a block another thread reads next, 16-byte aligned, and the steady steps,
     // where they go two at a time (past REGISTER_PREVIOUS's 4 vectors), write it with
@@ -154,9 +156,9 @@ struct Wavefront {
     static constexpr int LANES = W * V;
     static_assert(W >= 1 && V >= 1, "a wavefront needs a lane");
     static_assert(sizeof(Vec) == W * sizeof(double), "Isa::W is the doubles in one Isa::Vec");
-    static_assert(!has(Out, Output::lastSection), "the last section's output is Sums::feeds");
+    static_assert(Out != Output::lastSection, "a state-only wavefront feeds by Sums::feeds");
     static_assert(!has(Out, Output::everyTap) ||
-                      !has(Out, Output::filterSum | Output::correlation),
+                      !has(Out, Output::filterSum | Output::correlation | Output::lastSection),
                   "every tap goes alone");
     static_assert(!(has(Out, Output::filterSum) && has(Out, Output::correlation)),
                   "one sum a run");
@@ -172,7 +174,8 @@ struct Wavefront {
                     double* state, double* out, std::size_t stride, const Sums& sums)
     {
         assert(count >= 1 && order >= 1 && order <= LANES);
-        assert(!sums.feeds || (order == LANES && !has(Out, Output::everyTap)));
+        assert(!sums.feeds || Out == Output::stateOnly);
+        assert(!(sums.feeds || has(Out, Output::lastSection)) || order == LANES);
         if constexpr (has(Out, Output::everyTap))
             assert(stride >= static_cast<std::size_t>(count));
 
@@ -399,11 +402,15 @@ private:
     static constexpr bool SKEWED =
         V >= 20 && Out == Output::stateOnly;
 
-    // The fill and the drain of more than 8 vectors step through the vectors in a loop, not
-    // unrolled: their lanes' values are in memory then anyway, each step is bound by its
-    // loads and stores, and unrolled, those phases were a third of the code to compile.
-    template <bool Masked>
-    static constexpr bool LOOPED_MASKS = Masked && V > 8;
+    // Whether the fill and the drain go two steps a pass, as the steady phase does, or one:
+    // pairs save a store a vector a step, but the masks take the registers they would save
+    // them in, and their code is three times the size. Measured with AVX2 on 256-sample calls,
+    // where the fill and the drain are a third of the steps at 64 sections: single steps were
+    // 2-3 % faster for the correlation up to 8 vectors, 3-14 % slower for the groups of every
+    // form past that (the ones feeding a next group among them, which fill and drain each
+    // block). A sweep fills and drains once, over the thousands of samples a sweep needs to pay,
+    // so its single steps cost it under 1 %.
+    static constexpr bool PAIRED_FILL = V <= 16 && !(CORRELATE && V <= 8);
 
     // The correlation's X(d - j) for j in 1..HISTORY make X(d), and X(d - m) is vector m's.
     static constexpr int HISTORY = V + 1;
@@ -494,11 +501,7 @@ private:
         constexpr int R = REGISTER_PREVIOUS;
         Vec cur[V], regPrev[R > 0 ? R : 1];
         takeUp<R>(d, ring, running, frame, cur, regPrev, sum, sumIn, coef, xs);
-        // The fill and the drain go one step a pass but for the filter's: there the masks take
-        // the registers the pairing would save, and the code is a third the size. Measured with
-        // AVX2 on 256-sample calls, state and correlation were as fast or up to 8 % faster
-        // from 17 sections; the filter's was 3-9 % slower, so it keeps the pairs.
-        if constexpr (R == 0 && (!Masked || (FILTER && !LOOPED_MASKS<Masked>))) {
+        if constexpr (R == 0 && (!Masked || PAIRED_FILL)) {
             // Two steps a pass: only the first step's values go to memory. The two slots
             // are taken in turn, so that no compiler holds them in registers. Staged, the
             // first step's slot is its row of the stage, which the next pass reads back, so
@@ -824,6 +827,18 @@ private:
         return Isa::add(sum, Isa::mul(factor, tap));
     }
 
+    // Whether the run writes the last section's output for every sample: Output::lastSection
+    // in Out, or for a state-only wavefront, Sums::feeds.
+    static TOLVANE_INLINE bool feeds([[maybe_unused]] const Frame& frame)
+    {
+        if constexpr (has(Out, Output::lastSection))
+            return true;
+        else if constexpr (Out == Output::stateOnly)
+            return frame.feeds;
+        else
+            return false;
+    }
+
     // Vector m's values after step d, to wherever Out sends them: for everyTap into the stage,
     // whose row for step d is staged. The vector is passed by value, not indexed, so the lanes
     // can stay in registers.
@@ -833,7 +848,7 @@ private:
     {
         if constexpr (has(Out, Output::everyTap)) {
             staged[m] = v;
-        } else if (frame.feeds && m == V - 1 && d >= frame.lastOffset &&
+        } else if (feeds(frame) && m == V - 1 && d >= frame.lastOffset &&
                    d - frame.lastOffset < frame.count) {
             alignas(64) double lane[W];
             Isa::store(lane, v);
@@ -1012,7 +1027,8 @@ private:
         // product and its previous input, read before the slot is reused.
         Vec prodUp = Isa::mul(lam, head);
         Vec upPrev = headPrev;
-        auto vector = [&](int m) TOLVANE_LAMBDA_INLINE {
+        TOLVANE_UNROLL
+        for (int m = 0; m < V; ++m) {
             const Vec old = cur[m];
             const Vec prodOwn = Isa::mul(lam, old);
             // ((lambda * own previous output) + previous input) - lambda * input, as written.
@@ -1038,14 +1054,6 @@ private:
                 sumOut[m] = where<Masked>(dv, lo[m], hi[m], accumulate(sum, xd[-m], next), sum);
             }
             prodUp = prodOwn;
-        };
-        if constexpr (LOOPED_MASKS<Masked>) {
-            for (int m = 0; m < V; ++m)
-                vector(m);
-        } else {
-            TOLVANE_UNROLL
-            for (int m = 0; m < V; ++m)
-                vector(m);
         }
         headPrev = head;
     }
@@ -1149,7 +1157,7 @@ private:
                                     first);
         cur[0] = b;
         if constexpr (PAIRS) {
-            if (frame.feeds)
+            if (feeds(frame))
                 putRoundsLastPair(d, frame, spare, cur);
         } else {
             put(d + 1, 0, frame, b, spare + V);
@@ -1224,7 +1232,7 @@ private:
                 cur[k] = Isa::sub(Isa::add(prodMade[k], upPrev), prodUp);
             }
         }
-        if (frame.feeds)
+        if (feeds(frame))
             putRoundsLastPair(d, frame, spare, cur);
         headPrev = head1;
     }
@@ -1589,15 +1597,16 @@ private:
         wave<V, Out>(in, count, order, lambda, tap0, state, out, stride, sums);
     }
 
-    // Wavefront::run for Out on V vectors, where Output::lastSection is Sums::feeds.
+    // Wavefront::run for Out on V vectors, where Output::lastSection alone is the state-only
+    // wavefront with Sums::feeds.
     template <int V, Output Out>
     static void wave(const double* in, int32_t count, int32_t order, double lambda, double tap0,
                      double* state, double* out, std::size_t stride, Sums sums)
     {
-        constexpr Output rest = static_cast<Output>(static_cast<unsigned>(Out) &
-                                                    ~static_cast<unsigned>(Output::lastSection));
-        sums.feeds = has(Out, Output::lastSection);
-        Wavefront<Isa, V, rest>::run(in, count, order, lambda, tap0, state, out, stride, sums);
+        constexpr bool feeding = Out == Output::lastSection;
+        sums.feeds = feeding;
+        Wavefront<Isa, V, feeding ? Output::stateOnly : Out>::run(in, count, order, lambda, tap0,
+                                                                  state, out, stride, sums);
     }
 
     // Wavefront::runFrames on the narrowest wavefront that holds `order` sections, where the
