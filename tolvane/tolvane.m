@@ -70,7 +70,8 @@
 %     tolvane:notEnoughInputs      fewer than 3 inputs
 %     tolvane:tooManyInputs        more than 4 inputs
 %     tolvane:tooManyOutputs       more than two outputs asked for
-%     tolvane:signalNotRealDouble  SIGNAL is not a real, full double array (use double())
+%     tolvane:signalNotRealDouble  SIGNAL is not a real, full double array (the message says how
+%                                  to convert it: double(), full() or cell2mat())
 %     tolvane:orderNotRealScalar   ORDER is not a real numeric scalar
 %     tolvane:orderNotFinite       ORDER is NaN or infinite
 %     tolvane:orderOutOfRange      ORDER truncates below -1 or above 2^31 - 2
