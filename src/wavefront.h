@@ -118,9 +118,9 @@ struct Sums {
     double* energy = nullptr;
     // Output::lastSection alone, which a state-only Wavefront takes as this flag rather than
     // in its Out: a group that feeds the next one runs the code of one that does not, with a
-    // test a round, measured no slower, and each size and sweep has one wavefront fewer to
-    // compile. The filter's and the correlation's keep it in their Out: there the test cost
-    // 8-16 % a sample (AVX2, 20 to 64 sections).
+    // test a round (within 3 %, the benchmarks' noise, with AVX2), and each size and sweep has
+    // one wavefront fewer to compile. The filter's and the correlation's keep it in their Out:
+    // there the flag cost 8-16 % a sample (AVX2, 20 to 64 sections).
     bool feeds = false;
     // feeds: out is a block another thread reads next, 16-byte aligned, and the steady steps,
     // where they go two at a time (past REGISTER_PREVIOUS's 4 vectors), write it with
@@ -406,10 +406,10 @@ private:
     // pairs save a store a vector a step, but the masks take the registers they would save
     // them in, and their code is three times the size. Measured with AVX2 on 256-sample calls,
     // where the fill and the drain are a third of the steps at 64 sections: single steps were
-    // 2-3 % faster for the correlation up to 8 vectors, 3-14 % slower for the groups of every
-    // form past that (the ones feeding a next group among them, which fill and drain each
-    // block). A sweep fills and drains once, over the thousands of samples a sweep needs to pay,
-    // so its single steps cost it under 1 %.
+    // 2-3 % faster for the correlation up to 8 vectors, and 3-14 % slower for every form's
+    // groups past that, feeding groups included, which fill and drain once a block. A sweep
+    // fills and drains once a call, over the thousands of samples it needs to pay, so there
+    // single steps cost about 1 % (96 and 128 sections on 4096 samples).
     static constexpr bool PAIRED_FILL = V <= 16 && !(CORRELATE && V <= 8);
 
     // The correlation's X(d - j) for j in 1..HISTORY make X(d), and X(d - m) is vector m's.
@@ -1298,9 +1298,8 @@ struct Cascade {
                 // block, which the next group needs as its previous input.
                 const double nextTap0 = state[g + size];
                 if (g + size < order)
-                    wave<VMAX, Output::lastSection>(in, n, size, lambda, tap0,
-                                                                   state + g + 1, block, 0,
-                                                                   Sums{});
+                    wave<VMAX, Output::lastSection>(in, n, size, lambda, tap0, state + g + 1,
+                                                    block, 0, Sums{});
                 else
                     group<Output::stateOnly>(in, n, size, lambda, tap0, state + g + 1, nullptr,
                                              0, Sums{});
