@@ -36,8 +36,8 @@ function build_tolvane(api, outdir)
 %   MinGW-w64 GCC 8 or later, GCC 7 or later on Linux, Xcode 10 or later on macOS.
 %
 %   It says each step as it starts, with the seconds since the build began: one line a
-%   kernel file, then one a module. The files of the vector paths take longest, some 10 to
-%   30 seconds each on a laptop.
+%   kernel file, then one a module. The files of the vector paths take longest: some 40 s
+%   each with GCC 12 on one core of an AMD EPYC (Zen 3), two minutes in all.
 
 here = fileparts(mfilename('fullpath'));
 src = fullfile(here, '..', 'src');
