@@ -42,9 +42,10 @@ TOLVANE_PRINTF(2, 3) inline void fail(const char* id, const char* format, ...)
 }
 
 // "a" or "an" before a phrase, by how its first word is said: "an int16", "an object", "an
-// 8 x 2", "an 11 x 1", but "a uint8", whose u is said "you", and "a 2 x 2". Every article a
-// message prints before a class or a size comes from here; the hosts' class names other than
-// uint* read as their first letter does.
+// 8 x 2", "an 11 x 1", "an unknown", but "a uint8" and "a userData", whose u is said "you",
+// and "a 2 x 2". Every article a message prints before a class or a size comes from here; a
+// class name starting with u reads as "an" before n but not "uni" (an unknown, a unit), any
+// other as its first letter does.
 inline const char* articleFor(const char* phrase)
 {
     const char c = phrase[0];
@@ -58,7 +59,9 @@ inline const char* articleFor(const char* phrase)
         return c == '8' || eleven ? "an" : "a";
     }
     if (c == 'u' || c == 'U')
-        return std::strncmp(phrase + 1, "int", 3) == 0 ? "a" : "an";
+        return (phrase[1] == 'n' || phrase[1] == 'N') && phrase[2] != 'i' && phrase[2] != 'I'
+                   ? "an"
+                   : "a";
     return c != '\0' && std::strchr("aeioAEIO", c) != nullptr ? "an" : "a";
 }
 

@@ -1,4 +1,5 @@
 // The gateway driven through the stand-in host, as a MEX host would call it.
+#include "gateway.h"
 #include "mxhost.h"
 #include "reference.h"
 #include "workers.h"
@@ -243,6 +244,18 @@ TEST_F(GatewayTest, MessagesNameWhatWasReceived)
             EXPECT_NE(r.message.find(part), std::string::npos)
                 << c.name << ": message lacks \"" << part << "\": " << r.message;
     }
+}
+
+// Class names no call through the stand-in host makes: a user's class, and u before n or not.
+TEST(GatewayArticles, FollowHowTheNameIsSaid)
+{
+    const struct {
+        const char* name;
+        const char* article;
+    } cases[] = {{"userData", "a"}, {"Unit", "a"},      {"unknown", "an"}, {"undefined", "an"},
+                 {"uint16", "a"},   {"object", "an"}, {"", "a"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(articleFor(c.name), c.article) << "'" << c.name << "'";
 }
 
 // Each class as a message names it, with the article it is said with and a conversion that
