@@ -10,7 +10,7 @@
 
 #include "allpass_paths.h"
 
-#if defined(__aarch64__) || defined(_M_ARM64)
+#if TOLVANE_TARGET_NEON
 #include "wavefront.h"
 
 #include <arm_neon.h>

@@ -11,6 +11,19 @@
 #include <cstdint>
 #include <vector>
 
+// Whether every CPU this build targets has SSE2 (every x86-64 one, and 32-bit builds that
+// require it) or NEON (every arm64 one): where so, that path's file compiles its wavefront.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TOLVANE_TARGET_SSE2 1
+#else
+#define TOLVANE_TARGET_SSE2 0
+#endif
+#if defined(__aarch64__) || defined(_M_ARM64)
+#define TOLVANE_TARGET_NEON 1
+#else
+#define TOLVANE_TARGET_NEON 0
+#endif
+
 // In the order of allpassPaths(): the value is the row's index.
 enum class AllpassPath { plain, portable, sse2, avx2, neon, avx512 };
 

@@ -14,9 +14,7 @@
 // Where SSE2 (every x86-64 CPU, and the 32-bit builds, which require it) or NEON (every arm64
 // CPU) is there, the dispatcher never takes this path, so a user's build leaves it out; the
 // tests' build defines TOLVANE_PORTABLE_PATH to run it beside the others.
-#if defined(TOLVANE_PORTABLE_PATH) ||                                                     \
-    !(defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2) || \
-      defined(__aarch64__) || defined(_M_ARM64))
+#if defined(TOLVANE_PORTABLE_PATH) || !(TOLVANE_TARGET_SSE2 || TOLVANE_TARGET_NEON)
 #include "wavefront.h"
 
 namespace {

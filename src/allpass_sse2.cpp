@@ -10,7 +10,7 @@
 
 #include "allpass_paths.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if TOLVANE_TARGET_SSE2
 #include "wavefront.h"
 
 #include <emmintrin.h>

@@ -48,7 +48,7 @@
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <intrin.h>
 #endif
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if TOLVANE_TARGET_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -183,7 +183,7 @@ void copy(double* to, const double* from, int64_t n)
                     static_cast<std::size_t>(n - i < PIECE ? n - i : PIECE) * sizeof(double));
 }
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if TOLVANE_TARGET_SSE2
 #define TOLVANE_STREAM_STORES 1
 #endif
 
