@@ -65,34 +65,34 @@ inline const char* articleFor(const char* phrase)
     return c != '\0' && std::strchr("aeioAEIO", c) != nullptr ? "an" : "a";
 }
 
-// What the caller passed, for messages, with its article: "a char", "an int16", "a complex
-// double", "a sparse logical", ...
-struct Kind {
+// A phrase for a message, with its article: "a char", "an int16", "a complex double", "an
+// 8 x 1", ...
+struct Phrase {
     char text[128];
 };
 
-inline Kind kindOf(const mxArray* a)
+inline Phrase withArticle(const char* bare)
+{
+    Phrase p;
+    std::snprintf(p.text, sizeof p.text, "%s %s", articleFor(bare), bare);
+    return p;
+}
+
+// What the caller passed, for messages: "a char", "a sparse logical", ...
+inline Phrase kindOf(const mxArray* a)
 {
     char bare[120];
     std::snprintf(bare, sizeof bare, "%s%s%s", mxIsSparse(a) ? "sparse " : "",
                   mxIsComplex(a) ? "complex " : "", mxGetClassName(a));
-    Kind k;
-    std::snprintf(k.text, sizeof k.text, "%s %s", articleFor(bare), bare);
-    return k;
+    return withArticle(bare);
 }
 
 // A matrix's size as a message names it: "a 2 x 3", "an 8 x 1".
-struct SizeText {
-    char text[64];
-};
-
-inline SizeText sizeOf(std::size_t rows, std::size_t columns)
+inline Phrase sizeOf(std::size_t rows, std::size_t columns)
 {
     char bare[48];
     std::snprintf(bare, sizeof bare, "%zu x %zu", rows, columns);
-    SizeText t;
-    std::snprintf(t.text, sizeof t.text, "%s %s", articleFor(bare), bare);
-    return t;
+    return withArticle(bare);
 }
 
 // How to turn an array that is not a real, full double into one, in words that work for its
