@@ -1,5 +1,6 @@
 // tolvane_filter and tolvane_acorr driven through the stand-in host, against the reference
 // sums of the reference taps.
+#include "messages.h"
 #include "mxhost.h"
 #include "reference.h"
 
@@ -19,21 +20,6 @@ using Inputs = std::vector<const mxArray*>;
 
 const std::string filterUsage = "usage: [y, state] = tolvane_filter(b, lambda, x[, state])";
 const std::string acorrUsage = "usage: r = tolvane_acorr(x, order, lambda)";
-
-// Whether a message of this identifier ends with the usage line: the count errors, and the
-// class and shape errors of one argument, which a call with its arguments out of order makes.
-bool takesUsage(const std::string& id)
-{
-    for (const char* part : {"Inputs", "Outputs", "NotReal", "NotVector", "NotMatrix"})
-        if (id.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
-bool endsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 mxArray* matrix(std::size_t rows, std::size_t columns, const std::vector<double>& v)
 {
@@ -89,7 +75,7 @@ struct CompanionTest : ::testing::Test {
             const mxhost::Outcome r = call(gateway, outputCount, in);
             EXPECT_FALSE(r.ok) << name;
             EXPECT_EQ(r.id, id) << name << ": " << r.message;
-            EXPECT_EQ(endsWith(r.message, "; " + usage), takesUsage(id)) << name << ": " << r.message;
+            EXPECT_EQ(msg::endsWithUsage(r.message, usage), msg::takesUsage(id)) << name << ": " << r.message;
             EXPECT_EQ(mxhost::liveArrays(), arraysBefore + made) << name << ": an array was left behind";
         }
     }

@@ -1,5 +1,6 @@
 // The gateway driven through the stand-in host, as a MEX host would call it.
 #include "gateway.h"
+#include "messages.h"
 #include "mxhost.h"
 #include "reference.h"
 #include "workers.h"
@@ -25,21 +26,6 @@ mxArray* column(const std::vector<double>& v) { return mxhost::makeDouble(v.size
 mxArray* scalar(double v) { return mxhost::makeDouble(1, 1, {v}); }
 
 const std::string usage = "usage: [state, taps] = tolvane(signal, order, lambda[, state])";
-
-// Whether a message of this identifier ends with the usage line: the count errors, and the
-// class and shape errors of one argument, which a call with its arguments out of order makes.
-bool takesUsage(const std::string& id)
-{
-    for (const char* part : {"Inputs", "Outputs", "NotReal", "NotVector", "NotMatrix"})
-        if (id.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
-bool endsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 mxArray* int32Scalar(int32_t v)
 {
@@ -207,7 +193,7 @@ TEST_F(GatewayTest, RejectsBadCallsWithAnIdentifier)
         const mxhost::Outcome r = mxhost::call(mexFunction, c.outputCount, in);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.id, c.id) << c.name << ": " << r.message;
-        EXPECT_EQ(endsWith(r.message, "; " + usage), takesUsage(c.id)) << c.name << ": " << r.message;
+        EXPECT_EQ(msg::endsWithUsage(r.message, usage), msg::takesUsage(c.id)) << c.name << ": " << r.message;
         EXPECT_EQ(mxhost::liveArrays(), arraysBefore) << c.name << ": an array was left behind";
         for (std::size_t k = 0; k < in.size(); ++k)
             EXPECT_EQ(mxhost::bytes(in[k]), before[k]) << c.name << ": input " << k + 1 << " written";
