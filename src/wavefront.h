@@ -1556,7 +1556,7 @@ private:
     // pays (or a test forces it) and a sweep holds every section.
     static bool sweepPays(AllpassForm form, int32_t order, int32_t count)
     {
-        return SWEEPS && order > GROUP && order <= SWEEP_MAX &&
+        return order > GROUP && order <= SWEEP_MAX &&
                allpassScheduleFor(form, W, GROUP, order, count) == AllpassSchedule::sweep;
     }
 
