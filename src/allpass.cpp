@@ -262,7 +262,7 @@ AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& ker
     const bool available = kernel.cascade != nullptr && kernel.cascadeTaps != nullptr &&
                            kernel.filter != nullptr && kernel.correlate != nullptr &&
                            kernel.filterFrames != nullptr &&
-                           kernel.correlateFrames != nullptr &&
+                           kernel.correlateFrames != nullptr && kernel.iirFrames != nullptr &&
                            cpuRunsIt;
     return {path,
             name,
@@ -274,7 +274,8 @@ AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& ker
             available ? kernel.stretch : nullptr,
             kernel.lanes,
             available ? kernel.filterFrames : nullptr,
-            available ? kernel.correlateFrames : nullptr};
+            available ? kernel.correlateFrames : nullptr,
+            available ? kernel.iirFrames : nullptr};
 }
 
 // The last available row; the table is built before it, and plain is always there.
@@ -302,6 +303,7 @@ const std::vector<AllpassPathInfo>& allpassPaths()
         kernel.correlate = plainCorrelate;
         kernel.filterFrames = plainFilterFrames;
         kernel.correlateFrames = plainCorrelateFrames;
+        kernel.iirFrames = iirPlainFrames;
         return kernel;
     }();
     static const std::vector<AllpassPathInfo> paths = {

@@ -12,6 +12,7 @@
 #include "allpass_paths.h"
 
 #if defined(__AVX2__)
+#include "iir_lanes.h"
 #include "wavefront.h"
 
 #include <immintrin.h>
@@ -25,6 +26,7 @@ struct Avx2 {
     static Vec add(Vec a, Vec b) { return _mm256_add_pd(a, b); }
     static Vec sub(Vec a, Vec b) { return _mm256_sub_pd(a, b); }
     static Vec mul(Vec a, Vec b) { return _mm256_mul_pd(a, b); }
+    static Vec div(Vec a, Vec b) { return _mm256_div_pd(a, b); }
     static Vec load(const double* p) { return _mm256_load_pd(p); }
     static void store(double* p, Vec v) { _mm256_store_pd(p, v); }
     // Halves, not whole vectors: four 128-bit stores fewer split across cache lines and no
@@ -79,7 +81,7 @@ struct Avx2 {
 
 }  // namespace
 
-const AllpassKernel allpassAvx2Kernel = wavefrontKernel<Avx2>();
+const AllpassKernel allpassAvx2Kernel = withIirLanes<Avx2>(wavefrontKernel<Avx2>());
 
 #else
 

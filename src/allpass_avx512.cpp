@@ -28,6 +28,7 @@
 #include <immintrin.h>
 #endif
 
+#include "iir_lanes.h"
 #include "wavefront.h"
 
 namespace {
@@ -39,6 +40,7 @@ struct Avx512 {
     static Vec add(Vec a, Vec b) { return _mm512_add_pd(a, b); }
     static Vec sub(Vec a, Vec b) { return _mm512_sub_pd(a, b); }
     static Vec mul(Vec a, Vec b) { return _mm512_mul_pd(a, b); }
+    static Vec div(Vec a, Vec b) { return _mm512_div_pd(a, b); }
     static Vec load(const double* p) { return _mm512_load_pd(p); }
     static void store(double* p, Vec v) { _mm512_store_pd(p, v); }
     // Each stage swaps one bit of the row index with the same bit of the lane index: bit 0
@@ -106,7 +108,7 @@ struct Avx512 {
 
 }  // namespace
 
-const AllpassKernel allpassAvx512Kernel = wavefrontKernel<Avx512>();
+const AllpassKernel allpassAvx512Kernel = withIirLanes<Avx512>(wavefrontKernel<Avx512>());
 
 #else
 

@@ -11,6 +11,7 @@
 #include "allpass_paths.h"
 
 #if TOLVANE_TARGET_NEON
+#include "iir_lanes.h"
 #include "wavefront.h"
 
 #include <arm_neon.h>
@@ -24,6 +25,7 @@ struct Neon {
     static Vec add(Vec a, Vec b) { return vaddq_f64(a, b); }
     static Vec sub(Vec a, Vec b) { return vsubq_f64(a, b); }
     static Vec mul(Vec a, Vec b) { return vmulq_f64(a, b); }
+    static Vec div(Vec a, Vec b) { return vdivq_f64(a, b); }
     static Vec load(const double* p) { return vld1q_f64(p); }
     static void store(double* p, Vec v) { vst1q_f64(p, v); }
     static void transpose(Vec (&r)[2])
@@ -54,7 +56,7 @@ struct Neon {
 
 }  // namespace
 
-const AllpassKernel allpassNeonKernel = wavefrontKernel<Neon>();
+const AllpassKernel allpassNeonKernel = withIirLanes<Neon>(wavefrontKernel<Neon>());
 
 #else
 

@@ -7,6 +7,8 @@
 #ifndef TOLVANE_ALLPASS_PATHS_H
 #define TOLVANE_ALLPASS_PATHS_H
 
+#include "iir.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -95,6 +97,15 @@ using AllpassCorrelateFramesFn = void (*)(const double* samples, int32_t order, 
                                           int32_t len, int32_t frames, double* states,
                                           double* r);
 
+// iirFilterFrames's contract, for len >= 1 and channels >= 1.
+using IirFramesFn = void (*)(const IirFilter& f, const double* samples, std::size_t len,
+                             std::size_t channels, double* states, double* y, double* work);
+
+// iirFilterFrames as its contract writes it, channel after channel: the yardstick of the
+// vector paths' pole-zero filter.
+void iirPlainFrames(const IirFilter& f, const double* samples, std::size_t len,
+                    std::size_t channels, double* states, double* y, double* work);
+
 // What an allpass_<isa>.cpp contributes: every function, or all null where this build does
 // not compile that instruction set. lanes: the sections of one vector, the grain of the
 // stretches (0 with no stretch).
@@ -107,6 +118,7 @@ struct AllpassKernel {
     int32_t lanes;
     AllpassFilterFramesFn filterFrames;
     AllpassCorrelateFramesFn correlateFrames;
+    IirFramesFn iirFrames;  // one channel a lane (iir_lanes.h)
 };
 
 extern const AllpassKernel allpassPortableKernel;
@@ -129,6 +141,7 @@ struct AllpassPathInfo {
     int32_t lanes;
     AllpassFilterFramesFn filterFrames;
     AllpassCorrelateFramesFn correlateFrames;
+    IirFramesFn iirFrames;
 };
 
 // Every path, indexed by AllpassPath; plain first, then in rising preference: the dispatcher
@@ -196,6 +209,12 @@ void allpassFilterFramesOn(AllpassPath path, const double* samples, int32_t orde
 void allpassCorrelateFramesOn(AllpassPath path, const double* samples, int32_t order,
                               double lambda, int32_t len, int32_t frames, double* states,
                               double* r);
+
+// iirFilterFrames forced onto one path. Pre: allpassPathInfo(path).available, and as
+// iirFilterFrames.
+void iirFilterFramesOn(AllpassPath path, const IirFilter& f, const double* samples,
+                       std::size_t len, std::size_t channels, double* states, double* y,
+                       double* work);
 
 // How a vector path runs a cascade on one thread: its wavefront group by group (a single
 // group where the order fits one) over blocks of samples, or one sweep over every section.

@@ -15,6 +15,7 @@
 // CPU) is there, the dispatcher never takes this path, so a user's build leaves it out; the
 // tests' build defines TOLVANE_PORTABLE_PATH to run it beside the others.
 #if defined(TOLVANE_PORTABLE_PATH) || !(TOLVANE_TARGET_SSE2 || TOLVANE_TARGET_NEON)
+#include "iir_lanes.h"
 #include "wavefront.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct Scalar {
     static Vec add(Vec a, Vec b) { return a + b; }
     static Vec sub(Vec a, Vec b) { return a - b; }
     static Vec mul(Vec a, Vec b) { return a * b; }
+    static Vec div(Vec a, Vec b) { return a / b; }
     static Vec load(const double* p) { return *p; }
     static void store(double* p, Vec v) { *p = v; }
     static void transpose(Vec (&)[1]) {}
@@ -49,7 +51,8 @@ struct Scalar {
 // independent sections a step at once (2 to 4 pipes, each section a chain of three
 // operations), so wider groups gain it nothing but a fill and a drain a block; the dispatcher
 // takes SSE2 or NEON on x86-64 and arm64, which have them. A fifth of the time to compile.
-const AllpassKernel allpassPortableKernel = wavefrontKernel<Scalar, 8, false>();
+const AllpassKernel allpassPortableKernel =
+    withIirLanes<Scalar>(wavefrontKernel<Scalar, 8, false>());
 
 #else
 

@@ -11,6 +11,7 @@
 #include "allpass_paths.h"
 
 #if TOLVANE_TARGET_SSE2
+#include "iir_lanes.h"
 #include "wavefront.h"
 
 #include <emmintrin.h>
@@ -24,6 +25,7 @@ struct Sse2 {
     static Vec add(Vec a, Vec b) { return _mm_add_pd(a, b); }
     static Vec sub(Vec a, Vec b) { return _mm_sub_pd(a, b); }
     static Vec mul(Vec a, Vec b) { return _mm_mul_pd(a, b); }
+    static Vec div(Vec a, Vec b) { return _mm_div_pd(a, b); }
     static Vec load(const double* p) { return _mm_load_pd(p); }
     static void store(double* p, Vec v) { _mm_store_pd(p, v); }
     static void transpose(Vec (&r)[2])
@@ -56,7 +58,7 @@ struct Sse2 {
 
 }  // namespace
 
-const AllpassKernel allpassSse2Kernel = wavefrontKernel<Sse2>();
+const AllpassKernel allpassSse2Kernel = withIirLanes<Sse2>(wavefrontKernel<Sse2>());
 
 #else
 

@@ -5,6 +5,7 @@
 %   tolvane        - State of a cascade of first-order all-pass sections after a signal.
 %   tolvane_filter - Warped FIR filter: a weighted sum of the taps of an all-pass cascade.
 %   tolvane_acorr  - Warped autocorrelation: the correlation of a frame with every tap.
+%   tolvane_iir    - Warped pole-zero filter: B(D)/A(D), D the all-pass section of tolvane.
 %
 % Building
 %   build_tolvane  - Compile the tolvane modules for this MATLAB or Octave.

@@ -1,0 +1,112 @@
+// The warped pole-zero filter: its plain loop, the yardstick of every path, and the choice of
+// path for a call.
+
+// No fused multiply-adds, which would change the last bit of some results: MSVC before VS2022
+// 17.0 fuses even under /fp:precise, and so does clang-cl, which ignores MSVC's pragma.
+#if defined(_MSC_VER) && defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(_MSC_VER)
+#pragma fp_contract(off)
+#endif
+
+#include "iir.h"
+
+#include "allpass_paths.h"
+
+
+namespace {
+
+// One channel, as iirFilterFrames's contract writes it: the feedback chain over the taps as
+// they stand, w, then the cascade with w and the weighted sum of its new taps.
+void plainChannel(const IirFilter& f, const double* x, std::size_t len, double* t, double* y)
+{
+    const int32_t order = iirOrder(f);
+    const double lambda = f.lambda;
+    for (std::size_t i = 0; i < len; ++i) {
+        double w = x[i];
+        if (f.na >= 1) {
+            double q = (lambda * t[1]) + t[0];
+            double feedback = f.a[1] * q;
+            for (int32_t k = 2; k <= f.na; ++k) {
+                q = ((lambda * t[k]) + t[k - 1]) - (lambda * q);
+                feedback = feedback + f.a[k] * q;
+            }
+            w = w - feedback;
+        }
+        w = w / f.gain;
+        double u = w;
+        double sum = f.nb >= 0 ? f.b[0] * u : 0.0;
+        for (int32_t k = 1; k <= order; ++k) {
+            const double next = ((lambda * t[k]) + t[k - 1]) - (lambda * u);
+            t[k - 1] = u;
+            u = next;
+            if (k <= f.nb)
+                sum = sum + f.b[k] * u;
+        }
+        t[order] = u;
+        y[i] = sum;
+    }
+}
+
+// The path for `channels` channels: the fewest groups of lanes, and of those the narrowest
+// vector, since one group is one dependent chain whatever its width.
+const AllpassPathInfo& pathFor(std::size_t channels)
+{
+    const AllpassPathInfo* best = &allpassPathInfo(AllpassPath::plain);
+    std::size_t bestGroups = 0;
+    for (const AllpassPathInfo& row : allpassPaths()) {
+        if (!row.available || row.lanes < 1)
+            continue;
+        const std::size_t lanes = static_cast<std::size_t>(row.lanes);
+        const std::size_t groups = (channels + lanes - 1) / lanes;
+        if (best->lanes < 1 || groups < bestGroups ||
+            (groups == bestGroups && row.lanes < best->lanes)) {
+            best = &row;
+            bestGroups = groups;
+        }
+    }
+    return *best;
+}
+
+}  // namespace
+
+void iirPlainFrames(const IirFilter& f, const double* samples, std::size_t len,
+                    std::size_t channels, double* states, double* y, double*)
+{
+    const std::size_t stride = static_cast<std::size_t>(iirOrder(f)) + 1;
+    for (std::size_t c = 0; c < channels; ++c)
+        plainChannel(f, samples + c * len, len, states + c * stride, y + c * len);
+}
+
+double iirLoopGain(const double* a, int32_t na, double lambda)
+{
+    double gain = a[0];
+    double g = 1.0;
+    for (int32_t k = 1; k <= na; ++k) {
+        g = g * -lambda;
+        gain = gain + a[k] * g;
+    }
+    return gain;
+}
+
+std::size_t iirWorkSize(int32_t order)
+{
+    // Two rows of order + 1 vectors of up to 8 lanes, one vector of samples, and a cache line
+    // to align them.
+    return (2 * (static_cast<std::size_t>(order) + 1) + 1) * 8 + 8;
+}
+
+void iirFilterFramesOn(AllpassPath path, const IirFilter& f, const double* samples,
+                       std::size_t len, std::size_t channels, double* states, double* y,
+                       double* work)
+{
+    if (len == 0 || channels == 0)
+        return;
+    allpassPathInfo(path).iirFrames(f, samples, len, channels, states, y, work);
+}
+
+void iirFilterFrames(const IirFilter& f, const double* samples, std::size_t len,
+                     std::size_t channels, double* states, double* y, double* work)
+{
+    iirFilterFramesOn(pathFor(channels).path, f, samples, len, channels, states, y, work);
+}
