@@ -106,6 +106,22 @@ using IirFramesFn = void (*)(const IirFilter& f, const double* samples, std::siz
 void iirPlainFrames(const IirFilter& f, const double* samples, std::size_t len,
                     std::size_t channels, double* states, double* y, double* work);
 
+// iirFilterFrames one channel at a time in the vector paths' order of work (iir_lanes.h) on
+// plain doubles: what the dispatcher runs a lone channel on, and the portable path's filter.
+void iirScalarFrames(const IirFilter& f, const double* samples, std::size_t len,
+                     std::size_t channels, double* states, double* y, double* work);
+
+// Where a call's scratch lies in iirWorkSize's block: coef[k] = a_k / gain for k = 1..na,
+// then, 64-byte aligned, next and taps, order + 1 vectors of `lanes` doubles each, and io, one
+// vector. Writes coef. Pre: work holds iirWorkSize(iirOrder(f)) doubles, 1 <= lanes <= 8.
+struct IirScratch {
+    const double* coef;
+    double* next;
+    double* taps;
+    double* io;
+};
+IirScratch iirScratch(const IirFilter& f, double* work, int lanes);
+
 // What an allpass_<isa>.cpp contributes: every function, or all null where this build does
 // not compile that instruction set. lanes: the sections of one vector, the grain of the
 // stretches (0 with no stretch).

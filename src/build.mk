@@ -22,7 +22,7 @@ AVX2_FLAGS = -mavx2
 AVX2_FLAGS_MSVC = /arch:AVX2
 AVX512_FLAGS = -mavx512f -mavx512dq
 AVX512_FLAGS_MSVC = /arch:AVX512
-HEADERS = allpass.h allpass_paths.h wavefront.h pipeline.h workers.h iir.h iir_lanes.h
+HEADERS = allpass.h allpass_paths.h wavefront.h pipeline.h workers.h iir.h iir_lanes.h isa_scalar.h
 
 # One rounding per operation: no contraction into fused multiply-adds, no fast-math.
 FP_FLAGS = -ffp-contract=off -fno-fast-math

@@ -34,12 +34,11 @@ std::size_t iirWorkSize(int32_t order);
 
 // The warped pole-zero filter over `channels` channels of len samples, back to back: channel
 // c is samples[c * len ..), its output y[c * len ..), its taps, in and out, the order + 1
-// doubles of states from c * (order + 1) (tap 0 is w). For each sample, with t the taps
-// before it and every operation rounded once:
+// doubles of states from c * (order + 1) (tap 0 is w). With c_k = a_k / gain for k = 1..na,
+// and for each sample, t the taps before it, every operation rounded once:
 //   q1 = lambda * t1 + t0, q_k = (lambda * t_k + t_(k-1)) - lambda * q_(k-1) for k = 2..na
 //     (the taps the cascade would reach from w = 0);
-//   w = (x - (a1 * q1 + a2 * q2 + ... + a_na * q_na)) / gain, the sum with k ascending from
-//     its first product, or w = x / gain where na = 0;
+//   w = x / gain - c1 * q1 - c2 * q2 - ... - c_na * q_na, subtracted left to right;
 //   the taps then advance as allpassFilter's cascade does with input w, and
 //   y = b0 * w + b1 * t1 + ... + b_nb * t_nb with k ascending, the new taps (0 where nb = -1).
 // Pre: f as IirFilter says; states holds (order + 1) * channels doubles, work iirWorkSize

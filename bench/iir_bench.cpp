@@ -1,0 +1,3 @@
+// The pole-zero filter's speed (being written).
+#include <benchmark/benchmark.h>
+BENCHMARK_MAIN();
