@@ -1,4 +1,4 @@
-%TOLVANE_IIR  Warped pole-zero filter: B(D)/A(D), D the all-pass section of TOLVANE.
+%TOLVANE_IIR  Warped pole-zero filter: B(D)/A(D), D the all-pass section of tolvane.
 %   Y = TOLVANE_IIR(B, A, LAMBDA, X) filters X by B(D(z)) / A(D(z)), where
 %   D(z) = (z^-1 - LAMBDA) / (1 - LAMBDA*z^-1) is the first-order all-pass section that TOLVANE
 %   cascades, from rest. At LAMBDA = 0 it is FILTER(B, A, X). It resynthesises a signal from
