@@ -38,8 +38,9 @@ configure_file(${SRC}/pkg/post_install.m ${stage}/post_install.m COPYONLY)
 # The sources src/build.mk lists, and the list itself, which the package's Makefile includes.
 include(${CMAKE_CURRENT_LIST_DIR}/TolvaneBuildList.cmake)
 tolvane_read_build_list(${SRC}/src/build.mk)
-# Each function's help file, with its Octave tests appended for pkg test.
-foreach(function IN LISTS TOLVANE_BUILD_FUNCTIONS)
+# Each function's help file (the m-code functions' whole file), with its Octave tests appended
+# for pkg test.
+foreach(function IN LISTS TOLVANE_BUILD_FUNCTIONS TOLVANE_BUILD_MFUNCTIONS)
   file(READ ${SRC}/tolvane/${function}.m help)
   file(READ ${SRC}/tests/octave/${function}.tst tests)
   file(WRITE ${stage}/inst/${function}.m "${help}\n${tests}")

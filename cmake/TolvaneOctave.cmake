@@ -52,6 +52,16 @@ function(tolvane_octave_modules dir api out)
       VERBATIM)
     list(APPEND modules ${module})
   endforeach()
+  # The m-code functions beside them, so that the folder alone holds the whole toolbox.
+  foreach(function IN LISTS TOLVANE_BUILD_MFUNCTIONS)
+    set(copy ${dir}/${function}.m)
+    add_custom_command(
+      OUTPUT ${copy}
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/tolvane/${function}.m ${copy}
+      DEPENDS ${PROJECT_SOURCE_DIR}/tolvane/${function}.m
+      VERBATIM)
+    list(APPEND modules ${copy})
+  endforeach()
   set(${out} ${modules} PARENT_SCOPE)
 endfunction()
 

@@ -10,6 +10,10 @@ GATEWAY_tolvane_filter = gateway_filter.cpp
 GATEWAY_tolvane_acorr = gateway_acorr.cpp
 GATEWAY_tolvane_iir = gateway_iir.cpp
 GATEWAY_HEADERS = gateway.h
+#
+# MFUNCTIONS lists the functions written in m-code: each is tolvane/<function>.m itself, which
+# the builds copy beside the modules, with no module of its own.
+MFUNCTIONS = tolvane_lambda
 
 # The kernel knows no host. One file per instruction set; AVX2_SOURCES are compiled with AVX2
 # enabled for that file alone, AVX512_SOURCES with AVX-512 (F and DQ), and the dispatcher picks

@@ -6,6 +6,7 @@
 %   tolvane_filter - Warped FIR filter: a weighted sum of the taps of an all-pass cascade.
 %   tolvane_acorr  - Warped autocorrelation: the correlation of a frame with every tap.
 %   tolvane_iir    - Warped pole-zero filter: B(D)/A(D), D the all-pass section of tolvane.
+%   tolvane_lambda - The lambda whose warping best fits the Bark or the ERB scale.
 %
 % Building
 %   build_tolvane  - Compile the tolvane modules for this MATLAB or Octave.

@@ -147,7 +147,7 @@ for f = lists.FUNCTIONS
 end
 fprintf('build_tolvane: done in %.0f s\n', toc(started));
 if ~strcmp(outdir, here)
-    for f = lists.FUNCTIONS
+    for f = [lists.FUNCTIONS, lists.MFUNCTIONS]
         copyfile(fullfile(here, [f{1}, '.m']), outdir);
     end
     fprintf('build_tolvane: put only %s on the path: addpath(''%s'')\n', outdir, outdir);
