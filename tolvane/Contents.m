@@ -6,7 +6,10 @@
 %   tolvane_filter - Warped FIR filter: a weighted sum of the taps of an all-pass cascade.
 %   tolvane_acorr  - Warped autocorrelation: the correlation of a frame with every tap.
 %   tolvane_iir    - Warped pole-zero filter: B(D)/A(D), D the all-pass section of tolvane.
+%   tolvane_lpc    - Warped linear prediction by the autocorrelation method.
 %   tolvane_lambda - The lambda whose warping best fits the Bark or the ERB scale.
+%   tolvane_freqz  - Frequency response of a warped filter B(D)/A(D).
+%   tolvane_unwarp - The ordinary filter with the response of a warped one.
 %
 % Building
 %   build_tolvane  - Compile the tolvane modules for this MATLAB or Octave.

@@ -1,0 +1,2 @@
+// Levinson-Durbin on autocorrelation sums (being written).
+#include "levinson.h"

@@ -1,0 +1,3 @@
+## Tests of tolvane_freqz in GNU Octave (being written).
+
+%!assert (true)

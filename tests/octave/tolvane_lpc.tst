@@ -1,0 +1,3 @@
+## Tests of tolvane_lpc in GNU Octave (being written).
+
+%!assert (true)

@@ -1,0 +1,3 @@
+## Tests of tolvane_unwarp in GNU Octave (being written).
+
+%!assert (true)
