@@ -12,12 +12,13 @@
 %   in this order, each product, sum and quotient rounded once (t are the taps before sample n):
 %
 %       q1 = LAMBDA*t1 + t0,  qk = (LAMBDA*tk + t(k-1)) - LAMBDA*q(k-1),  k = 2..NUMEL(A)-1
-%       w  = (X(n) - (A(2)*q1 + A(3)*q2 + ...)) / G,     summed left to right
+%       w  = X(n)/G - c1*q1 - c2*q2 - ...,  subtracted left to right,  ck = A(k+1)/G
 %       G  = A(1) + A(2)*g1 + A(3)*g2 + ...,  g1 = -LAMBDA, gk = g(k-1) * -LAMBDA
 %
 %   then the taps advance with w as in TOLVANE, and Y(n) = B(1)*w + B(2)*t1 + ... with the new
 %   taps, summed left to right. A is taken as given: A(1) needs no division beforehand, since
 %   w = X / A(D) already carries it, and the response is B(D)/A(D) as FILTER normalises it.
+%   Dividing X by G, not the sum, keeps the division off each sample's chain of operations.
 %
 %   [Y, ZF] = TOLVANE_IIR(B, A, LAMBDA, X, ZI) starts from the taps ZI and returns the taps of
 %   w after the last sample. These are the cascade's state as TOLVANE and TOLVANE_FILTER keep
