@@ -1,8 +1,8 @@
-// libFuzzer target: arbitrary calls of tolvane_filter and tolvane_acorr through the stand-in
-// host, under AddressSanitizer and UndefinedBehaviorSanitizer. Every call must return what the
-// documentation says (compared with the reference sums of the reference taps) or raise the
-// tolvane:* error it names (or the host's own out-of-memory error); no input may change; no
-// mxCalloc block may outlive the call.
+// libFuzzer target: arbitrary calls of tolvane_filter, tolvane_acorr and tolvane_iir through
+// the stand-in host, under AddressSanitizer and UndefinedBehaviorSanitizer. Every call must
+// return what the documentation says (compared with the reference sums of the reference taps
+// and the reference pole-zero loop) or raise the tolvane:* error it names (or the host's own
+// out-of-memory error); no input may change; no mxCalloc block may outlive the call.
 #include "fuzz_inputs.h"
 
 #include <cmath>
@@ -14,6 +14,7 @@ extern "C" const char* __asan_default_options()
 
 extern "C" void tolvane_filter_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_acorr_gateway(int, mxArray*[], int, const mxArray*[]);
+extern "C" void tolvane_iir_gateway(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
 
@@ -36,6 +37,45 @@ void expectDims(const mxArray* a, std::size_t rows, std::size_t columns, const c
         fail(std::string(what) + " has the wrong class or size");
 }
 
+// Whether a nonempty state s fits x with taps taps: for one channel a row or a column, for a
+// matrix x one column a channel.
+bool stateFits(const mxArray* x, const mxArray* s, std::size_t taps)
+{
+    return vectorShape(x) ? vectorShape(s) && numel(s) == taps
+                          : twoD(s) && rowsOf(s) == taps && columnsOf(s) == columnsOf(x);
+}
+
+// The results of a good call: y per channel from run(channel, state), which carries state, and
+// the final states; zf is named what. Channels of x as the gateways read them.
+template <typename Run>
+void checkChannels(const mxhost::Outcome& r, int outputCount, const mxArray* x, const mxArray* start,
+                   std::size_t taps, const char* function, const char* what, Run run)
+{
+    const bool one = vectorShape(x);
+    const std::size_t channels = one ? 1 : columnsOf(x), count = one ? numel(x) : rowsOf(x);
+    std::vector<double> states(taps * channels, 0.0);
+    if (start != nullptr && numel(start) != 0)
+        states = mxhost::doubles(start);
+    const std::vector<double> samples = mxhost::doubles(x);
+    std::vector<double> wantY, wantState;
+    for (std::size_t c = 0; c < channels; ++c) {
+        std::vector<double> s = column(states, taps, c);
+        const std::vector<double> y = run(column(samples, count, c), s);
+        wantY.insert(wantY.end(), y.begin(), y.end());
+        wantState.insert(wantState.end(), s.begin(), s.end());
+    }
+    expectDims(r.outputs[0], rowsOf(x), columnsOf(x), "y");
+    const std::string dy = ref::compare(mxhost::doubles(r.outputs[0]), wantY, false);
+    if (!dy.empty())
+        fail(std::string(function) + "'s y differs from the reference: " + dy);
+    if (outputCount < 2)
+        return;
+    expectDims(r.outputs[1], one ? 1 : taps, one ? taps : channels, what);
+    const std::string ds = ref::compare(mxhost::doubles(r.outputs[1]), wantState, false);
+    if (!ds.empty())
+        fail(std::string(function) + "'s " + what + " differs from the reference: " + ds);
+}
+
 // What tolvane_filter must do with these inputs: an error identifier, or "" and the results.
 std::string filterOracle(const std::vector<Made>& m, int inputCount, int outputCount)
 {
@@ -49,14 +89,9 @@ std::string filterOracle(const std::vector<Made>& m, int inputCount, int outputC
     if (!vectorShape(m[0].array)) return "tolvane:bNotVector";
     if (numel(m[1].array) != 1) return "tolvane:lambdaNotRealScalar";
     if (!twoD(m[2].array)) return "tolvane:xNotMatrix";
-    if (inputCount == 4 && numel(m[3].array) != 0) {
-        const std::size_t taps = numel(m[0].array);
-        const mxArray* s = m[3].array;
-        const bool fits = vectorShape(m[2].array)
-            ? vectorShape(s) && numel(s) == taps
-            : twoD(s) && rowsOf(s) == taps && columnsOf(s) == columnsOf(m[2].array);
-        if (!fits) return "tolvane:stateWrongSize";
-    }
+    if (inputCount == 4 && numel(m[3].array) != 0 &&
+        !stateFits(m[2].array, m[3].array, numel(m[0].array)))
+        return "tolvane:stateWrongSize";
     return "";
 }
 
@@ -64,31 +99,50 @@ void checkFilter(const std::vector<Made>& m, int inputCount, int outputCount, co
 {
     const std::vector<double> b = mxhost::doubles(m[0].array);
     const double lambda = firstAsDouble(m[1].array);
-    const mxArray* x = m[2].array;
-    const bool one = vectorShape(x);
-    const std::size_t channels = one ? 1 : columnsOf(x), count = one ? numel(x) : rowsOf(x);
-    const std::size_t taps = b.size();
-    std::vector<double> start(taps * channels, 0.0);
-    if (inputCount == 4 && numel(m[3].array) != 0)
-        start = mxhost::doubles(m[3].array);
-    const std::vector<double> samples = mxhost::doubles(x);
-    std::vector<double> wantY, wantState;
-    for (std::size_t c = 0; c < channels; ++c) {
-        std::vector<double> s = column(start, taps, c);
-        const std::vector<double> y = ref::filter(b, lambda, column(samples, count, c), s);
-        wantY.insert(wantY.end(), y.begin(), y.end());
-        wantState.insert(wantState.end(), s.begin(), s.end());
-    }
-    expectDims(r.outputs[0], rowsOf(x), columnsOf(x), "y");
-    const std::string dy = ref::compare(mxhost::doubles(r.outputs[0]), wantY, false);
-    if (!dy.empty())
-        fail("tolvane_filter's y differs from the reference: " + dy);
-    if (outputCount < 2)
-        return;
-    expectDims(r.outputs[1], one ? 1 : taps, one ? taps : channels, "the state");
-    const std::string ds = ref::compare(mxhost::doubles(r.outputs[1]), wantState, false);
-    if (!ds.empty())
-        fail("tolvane_filter's state differs from the reference: " + ds);
+    checkChannels(r, outputCount, m[2].array, inputCount == 4 ? m[3].array : nullptr, b.size(),
+                  "tolvane_filter", "the state",
+                  [&](const std::vector<double>& x, std::vector<double>& s) {
+                      return ref::filter(b, lambda, x, s);
+                  });
+}
+
+// The taps tolvane_iir runs: max(numel(b), numel(a)).
+std::size_t iirTaps(const std::vector<Made>& m)
+{
+    return numel(m[0].array) > numel(m[1].array) ? numel(m[0].array) : numel(m[1].array);
+}
+
+std::string iirOracle(const std::vector<Made>& m, int inputCount, int outputCount)
+{
+    if (inputCount < 4) return "tolvane:notEnoughInputs";
+    if (inputCount > 5) return "tolvane:tooManyInputs";
+    if (outputCount > 2) return "tolvane:tooManyOutputs";
+    if (!realFullDouble(m[0])) return "tolvane:bNotRealDouble";
+    if (!realFullDouble(m[1])) return "tolvane:aNotRealDouble";
+    if (!realNumeric(m[2])) return "tolvane:lambdaNotRealScalar";
+    if (!realFullDouble(m[3])) return "tolvane:xNotRealDouble";
+    if (inputCount == 5 && !realFullDouble(m[4])) return "tolvane:stateNotRealDouble";
+    if (!vectorShape(m[0].array)) return "tolvane:bNotVector";
+    if (!vectorShape(m[1].array)) return "tolvane:aNotVector";
+    if (numel(m[1].array) == 0) return "tolvane:aEmpty";
+    if (numel(m[2].array) != 1) return "tolvane:lambdaNotRealScalar";
+    if (!twoD(m[3].array)) return "tolvane:xNotMatrix";
+    if (inputCount == 5 && numel(m[4].array) != 0 && !stateFits(m[3].array, m[4].array, iirTaps(m)))
+        return "tolvane:stateWrongSize";
+    const std::vector<double> a = mxhost::doubles(m[1].array);
+    if (a[0] == 0.0) return "tolvane:aFirstZero";
+    if (ref::iirGain(a, firstAsDouble(m[2].array)) == 0.0) return "tolvane:aNotCausal";
+    return "";
+}
+
+void checkIir(const std::vector<Made>& m, int inputCount, int outputCount, const mxhost::Outcome& r)
+{
+    const std::vector<double> b = mxhost::doubles(m[0].array), a = mxhost::doubles(m[1].array);
+    const double lambda = firstAsDouble(m[2].array);
+    checkChannels(r, outputCount, m[3].array, inputCount == 5 ? m[4].array : nullptr, iirTaps(m),
+                  "tolvane_iir", "zf", [&](const std::vector<double>& x, std::vector<double>& s) {
+                      return ref::iir(b, a, lambda, x, s);
+                  });
 }
 
 std::string acorrOracle(const std::vector<Made>& m, int inputCount, int outputCount, double& order)
@@ -125,53 +179,85 @@ void checkAcorr(const std::vector<Made>& m, int order, const mxhost::Outcome& r)
         fail("tolvane_acorr's r differs from the reference: " + d);
 }
 
+// Where each function takes what: the arguments that set the order (b's and a's lengths, or
+// order's value), lambda, the signal and the state; -1 where it takes none.
+struct Layout {
+    mxhost::Gateway gateway;
+    int lengths[2];
+    int order, lambda, signal, state;
+};
+const Layout layouts[] = {
+    {tolvane_filter_gateway, {0, -1}, -1, 1, 2, 3},
+    {tolvane_acorr_gateway, {-1, -1}, 1, 2, 0, -1},
+    {tolvane_iir_gateway, {0, 1}, -1, 2, 3, 4},
+};
+enum Function { FILTER, ACORR, IIR };
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     mxhost::setAllocationLimit(std::size_t(64) << 20);
     FuzzedDataProvider in(data, size);
-    const bool filter = in.ConsumeBool();
-    const int inputCount = in.ConsumeIntegralInRange(0, 5);
+    const Function function = static_cast<Function>(in.ConsumeIntegralInRange(0, 2));
+    const Layout& layout = layouts[function];
+    const int inputCount = in.ConsumeIntegralInRange(0, 6);
     const int outputCount = in.ConsumeIntegralInRange(0, 3);
 
-    // The argument that sets the order first, so that the signal can be sized to keep a call
-    // quick: b for the filter (its length), order for the autocorrelation (its value).
+    // The arguments that set the order first, so that the signal can be sized to keep a call
+    // quick: b and a by their lengths, order by its value.
     std::vector<Made> made(static_cast<std::size_t>(inputCount));
-    const std::size_t orderSlot = filter ? 0 : 1;
+    std::vector<bool> done(made.size(), false);
     double orderGuess = 0.0;
-    if (inputCount > static_cast<int>(orderSlot)) {
-        made[orderSlot] = makeInput(in, filter ? 300 : 8, !filter);
-        const mxArray* a = made[orderSlot].array;
-        if (filter)
-            orderGuess = static_cast<double>(numel(a));
-        else if (numeric(made[orderSlot].classId) && numel(a) > 0)
-            orderGuess = std::fabs(firstAsDouble(a));
+    for (int slot : layout.lengths)
+        if (slot >= 0 && slot < inputCount) {
+            made[static_cast<std::size_t>(slot)] = makeInput(in, 300, false);
+            done[static_cast<std::size_t>(slot)] = true;
+            const double length = static_cast<double>(numel(made[static_cast<std::size_t>(slot)].array));
+            orderGuess = length > orderGuess ? length : orderGuess;
+        }
+    if (layout.order >= 0 && layout.order < inputCount) {
+        Made& m = made[static_cast<std::size_t>(layout.order)];
+        m = makeInput(in, 8, true);
+        done[static_cast<std::size_t>(layout.order)] = true;
+        if (numeric(m.classId) && numel(m.array) > 0)
+            orderGuess = std::fabs(firstAsDouble(m.array));
     }
     if (!(orderGuess < 1e6))
         orderGuess = 1e6;
     const std::size_t budget = static_cast<std::size_t>(200000.0 / (1.0 + orderGuess));
     for (int k = 0; k < inputCount; ++k) {
         const std::size_t slot = static_cast<std::size_t>(k);
-        if (slot == orderSlot)
+        if (done[slot])
             continue;
-        const bool isSignal = (filter && k == 2) || (!filter && k == 0);
-        const bool isScalar = (filter && k == 1) || (!filter && k == 2);
-        made[slot] = makeInput(in, isSignal ? (budget < 4096 ? budget : 4096) : 4096, isScalar);
+        const std::size_t most = k == layout.signal ? (budget < 4096 ? budget : 4096) : 4096;
+        made[slot] = makeInput(in, most, k == layout.lambda);
     }
-    if (filter && inputCount == 4 && in.ConsumeBool() && made[0].classId == mxDOUBLE_CLASS &&
-        made[2].classId == mxDOUBLE_CLASS && twoD(made[2].array)) {
+    const std::size_t stateSlot = static_cast<std::size_t>(layout.state);
+    const std::size_t signalSlot = static_cast<std::size_t>(layout.signal);
+    // A state given comes last: the arguments that set its length are there.
+    std::size_t taps = 0;
+    bool doubles = layout.state >= 0 && inputCount == layout.state + 1 &&
+                   made[signalSlot].classId == mxDOUBLE_CLASS && twoD(made[signalSlot].array);
+    for (int slot : layout.lengths)
+        if (doubles && slot >= 0) {
+            const Made& m = made[static_cast<std::size_t>(slot)];
+            doubles = m.classId == mxDOUBLE_CLASS;
+            taps = numel(m.array) > taps ? numel(m.array) : taps;
+        }
+    if (doubles && in.ConsumeBool()) {
         // Often a state of the right size, or one element long, as a caller would pass:
         // for one channel a row or a column, for a matrix one column a channel.
-        const std::size_t taps = numel(made[0].array) + in.ConsumeIntegralInRange(0, 1);
-        const std::size_t channels = vectorShape(made[2].array) ? 1 : columnsOf(made[2].array);
+        taps += in.ConsumeIntegralInRange<std::size_t>(0, 1);
+        const mxArray* x = made[signalSlot].array;
+        const std::size_t channels = vectorShape(x) ? 1 : columnsOf(x);
         std::vector<double> s(taps * channels);
         for (double& v : s)
             v = value(in);
         const bool asRow = channels == 1 && in.ConsumeBool();
-        mxhost::destroy(made[3].array);
-        made[3] = {mxhost::makeDouble(asRow ? 1 : taps, asRow ? taps : channels, s),
-                   mxDOUBLE_CLASS, false, false};
+        mxhost::destroy(made[stateSlot].array);
+        made[stateSlot] = {mxhost::makeDouble(asRow ? 1 : taps, asRow ? taps : channels, s),
+                           mxDOUBLE_CLASS, false, false};
     }
 
     std::vector<const mxArray*> inputs;
@@ -180,8 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         inputs.push_back(m.array);
         before.push_back(mxhost::bytes(m.array));
     }
-    const mxhost::Outcome r = mxhost::call(filter ? tolvane_filter_gateway : tolvane_acorr_gateway,
-                                           outputCount, inputs);
+    const mxhost::Outcome r = mxhost::call(layout.gateway, outputCount, inputs);
     for (std::size_t k = 0; k < inputs.size(); ++k)
         if (mxhost::bytes(inputs[k]) != before[k])
             fail("input " + std::to_string(k + 1) + " was changed");
@@ -189,18 +274,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("mxCalloc blocks outlived the call");
 
     double order = 0.0;
-    const std::string wantError = filter ? filterOracle(made, inputCount, outputCount)
-                                         : acorrOracle(made, inputCount, outputCount, order);
+    const std::string wantError = function == FILTER ? filterOracle(made, inputCount, outputCount)
+                                : function == ACORR  ? acorrOracle(made, inputCount, outputCount, order)
+                                                     : iirOracle(made, inputCount, outputCount);
     if (!r.ok) {
         if (!(r.id == "MATLAB:nomem" && wantError.empty()) && r.id != wantError)
             fail("error " + r.id + " (" + r.message + "), expected " +
                  (wantError.empty() ? "success" : wantError));
     } else if (!wantError.empty()) {
         fail("call succeeded, expected " + wantError);
-    } else if (filter) {
+    } else if (function == FILTER) {
         checkFilter(made, inputCount, outputCount, r);
-    } else {
+    } else if (function == ACORR) {
         checkAcorr(made, static_cast<int>(order), r);
+    } else {
+        checkIir(made, inputCount, outputCount, r);
     }
     mxhost::destroyAll();
     return 0;

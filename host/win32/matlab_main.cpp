@@ -1,7 +1,7 @@
 // The stand-in host as a Windows program, MATLAB.EXE: loads the modules, finds their gateways
 // and calls them, so the modules' imports resolve against this executable as against the real
 // one, and unloads them at the end as a host does at its exit. Usage: MATLAB.EXE tolvane.dll
-// tolvane_filter.dll tolvane_acorr.dll (prints the cases)
+// tolvane_filter.dll tolvane_acorr.dll tolvane_iir.dll (prints the cases)
 #include "cases.h"
 
 #include <fcntl.h>
@@ -50,20 +50,24 @@ bool unload(const Module& m, const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: MATLAB.EXE tolvane.dll tolvane_filter.dll tolvane_acorr.dll\n");
+    const int count = 4;
+    if (argc != count + 1) {
+        std::fprintf(stderr, "usage: MATLAB.EXE tolvane.dll tolvane_filter.dll tolvane_acorr.dll "
+                             "tolvane_iir.dll\n");
         return 2;
     }
-    const Module modules[] = {load(argv[1]), load(argv[2]), load(argv[3])};
-    const mxhost::Gateways gateways{modules[0].gateway, modules[1].gateway, modules[2].gateway};
-    if (gateways.tolvane == nullptr || gateways.filter == nullptr || gateways.acorr == nullptr)
-        return 1;
+    const Module modules[count] = {load(argv[1]), load(argv[2]), load(argv[3]), load(argv[4])};
+    const mxhost::Gateways gateways{modules[0].gateway, modules[1].gateway, modules[2].gateway,
+                                    modules[3].gateway};
+    for (const Module& m : modules)
+        if (m.gateway == nullptr)
+            return 1;
     // Byte for byte the same output as the native build's: no CR before each LF.
     _setmode(_fileno(stdout), _O_BINARY);
     mxhost::runCases(gateways, stdout);
     std::fflush(stdout);
     bool unloaded = true;
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < count; ++k)
         unloaded = unload(modules[k], argv[k + 1]) && unloaded;
     return unloaded ? 0 : 1;
 }

@@ -1,11 +1,12 @@
-// tolvane_filter and tolvane_acorr driven through the stand-in host, against the reference
-// sums of the reference taps.
+// tolvane_filter, tolvane_acorr and tolvane_iir driven through the stand-in host, against the
+// reference sums of the reference taps and the reference pole-zero loop.
 #include "messages.h"
 #include "mxhost.h"
 #include "reference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 
 extern "C" void tolvane_filter_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_acorr_gateway(int, mxArray*[], int, const mxArray*[]);
+extern "C" void tolvane_iir_gateway(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
 
@@ -20,6 +22,7 @@ using Inputs = std::vector<const mxArray*>;
 
 const std::string filterUsage = "usage: [y, state] = tolvane_filter(b, lambda, x[, state])";
 const std::string acorrUsage = "usage: r = tolvane_acorr(x, order, lambda)";
+const std::string iirUsage = "usage: [y, zf] = tolvane_iir(b, a, lambda, x[, zi])";
 
 mxArray* matrix(std::size_t rows, std::size_t columns, const std::vector<double>& v)
 {
@@ -65,10 +68,18 @@ struct CompanionTest : ::testing::Test {
         return r;
     }
 
-    void expectErrors(mxhost::Gateway gateway, const std::string& usage,
-                      const std::vector<std::tuple<const char*, std::function<Inputs()>, const char*, int>>& cases)
+    // A call that must fail with id; says, if given, is a part its message must hold.
+    struct BadCall {
+        const char* name;
+        std::function<Inputs()> inputs;
+        const char* id;
+        int outputCount;
+        const char* says = "";
+    };
+
+    void expectErrors(mxhost::Gateway gateway, const std::string& usage, const std::vector<BadCall>& cases)
     {
-        for (const auto& [name, inputs, id, outputCount] : cases) {
+        for (const auto& [name, inputs, id, outputCount, says] : cases) {
             const std::size_t arraysBefore = mxhost::liveArrays();
             const Inputs in = inputs();
             const std::size_t made = mxhost::liveArrays() - arraysBefore;
@@ -76,6 +87,7 @@ struct CompanionTest : ::testing::Test {
             EXPECT_FALSE(r.ok) << name;
             EXPECT_EQ(r.id, id) << name << ": " << r.message;
             EXPECT_EQ(msg::endsWithUsage(r.message, usage), msg::takesUsage(id)) << name << ": " << r.message;
+            EXPECT_NE(r.message.find(says), std::string::npos) << name << ": lacks \"" << says << "\": " << r.message;
             EXPECT_EQ(mxhost::liveArrays(), arraysBefore + made) << name << ": an array was left behind";
         }
     }
@@ -278,6 +290,199 @@ TEST_F(CompanionTest, AcorrRejectsBadCalls)
         {"NaN order", [&] { return with(1, scalar(std::nan(""))); }, "tolvane:orderNotFinite", 1},
         {"order -2", [&] { return with(1, scalar(-2)); }, "tolvane:orderOutOfRange", 1},
         {"complex lambda", [&] { return with(2, mxhost::makeDouble(1, 1, {0.5}, {0.5})); }, "tolvane:lambdaNotRealScalar", 1},
+    });
+}
+
+// A denominator of n coefficients from a0 whose others sum in magnitude to 0.9 |a0|: A(D) has
+// no zero on or inside |D| = 1, so the filter is stable and the outputs stay finite.
+std::vector<double> stableA(std::size_t n, double a0, uint64_t seed)
+{
+    std::vector<double> a = noise(n, seed);
+    if (n == 0)
+        return a;
+    double sum = 0.0;
+    for (std::size_t k = 1; k < n; ++k)
+        sum += std::fabs(a[k]);
+    a[0] = a0;
+    for (std::size_t k = 1; k < n; ++k)
+        a[k] *= 0.9 * std::fabs(a0) / sum;
+    return a;
+}
+
+TEST_F(CompanionTest, IirMatchesTheReferencePerChannel)
+{
+    struct Case {
+        const char* name;
+        std::size_t bLength, aLength;
+        double a0, lambda;
+        std::size_t rows, columns;  // x
+        int stateForm;              // 0 none, 1 [], 2 a row, 3 a column, 4 (order + 1) x channels
+    };
+    const std::vector<Case> cases = {
+        {"row x, b and a of order 4", 5, 5, 1.0, 0.57, 1, 300, 0},
+        {"column x, a longer than b, zi []", 2, 9, 1.0, -0.45, 300, 1, 1},
+        {"b longer than a, zi as a row", 12, 3, 1.0, 0.6, 1, 200, 2},
+        {"a(1) = 2.5 scales, zi as a column", 4, 4, 2.5, 0.3, 1, 100, 3},
+        {"negative a(1)", 3, 6, -0.75, 0.4, 1, 100, 0},
+        {"a(1) alone: a warped FIR filter over a(1)", 6, 1, 4.0, 0.57, 1, 80, 2},
+        {"lambda 0: filter()", 4, 4, 1.0, 0.0, 1, 80, 2},
+        {"order 0", 1, 1, 2.0, 0.5, 1, 50, 3},
+        {"one sample", 3, 3, 1.0, 0.5, 1, 1, 2},
+        {"past 64 sections", 40, 71, 1.0, 0.5, 1, 1000, 2},
+        {"empty b: zeros, the taps still run", 0, 5, 1.0, 0.5, 1, 50, 2},
+        {"two channels from rest", 6, 6, 1.0, 0.57, 200, 2, 0},
+        {"three channels from a state", 5, 9, 1.0, -0.6, 150, 3, 4},
+        {"four channels, b longer", 11, 4, 1.5, 0.7, 120, 4, 4},
+        {"five channels, zi []", 7, 7, 1.0, 0.57, 100, 5, 1},
+        {"eight channels from a state", 9, 9, 1.0, 0.45, 64, 8, 4},
+        {"nine channels from a state", 9, 5, -2.0, -0.3, 65, 9, 4},
+        {"channels past 64 sections", 33, 70, 1.0, 0.57, 300, 3, 4},
+        {"empty x gives zi back", 4, 3, 1.0, 0.5, 0, 0, 2},
+        {"0 x 3 x is one empty channel", 4, 4, 1.0, 0.5, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        const std::size_t L = std::max(c.bLength, c.aLength);  // order + 1 taps
+        const bool oneChannel = c.rows <= 1 || c.columns <= 1;
+        const std::size_t channels = oneChannel ? 1 : c.columns;
+        const std::size_t count = oneChannel ? c.rows * c.columns : c.rows;
+        const std::vector<double> b = noise(c.bLength, 1 + L);
+        const std::vector<double> a = stableA(c.aLength, c.a0, 3 + L);
+        const std::vector<double> x = noise(c.rows * c.columns, 7 + L);
+        const std::vector<double> start = noise(L * channels, 11 + L);
+        Inputs in = {row(b), row(a), scalar(c.lambda), matrix(c.rows, c.columns, x)};
+        if (c.stateForm == 1) in.push_back(matrix(0, 0, {}));
+        if (c.stateForm == 2) in.push_back(row(start));
+        if (c.stateForm == 3) in.push_back(column(start));
+        if (c.stateForm == 4) in.push_back(matrix(L, channels, start));
+        const mxhost::Outcome r = call(tolvane_iir_gateway, 2, in);
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+
+        std::vector<double> wantY, wantState;
+        for (std::size_t ch = 0; ch < channels; ++ch) {
+            std::vector<double> s = c.stateForm >= 2 ? columnOf(start, L, ch) : std::vector<double>(L, 0.0);
+            const std::vector<double> y = ref::iir(b, a, c.lambda, columnOf(x, count, ch), s);
+            wantY.insert(wantY.end(), y.begin(), y.end());
+            wantState.insert(wantState.end(), s.begin(), s.end());
+        }
+        EXPECT_EQ(mxhost::dims(r.outputs[0]), (std::vector<std::size_t>{c.rows, c.columns})) << c.name;
+        EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[0]), wantY), "") << c.name << ": y";
+        const std::vector<std::size_t> stateDims = oneChannel ? std::vector<std::size_t>{1, L}
+                                                              : std::vector<std::size_t>{L, channels};
+        EXPECT_EQ(mxhost::dims(r.outputs[1]), stateDims) << c.name;
+        EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[1]), wantState), "") << c.name << ": zf";
+        mxhost::destroyAll();
+    }
+}
+
+// With a = 1 there is no feedback: the bits of tolvane_filter, output and taps.
+TEST_F(CompanionTest, IirWithAOfOneIsTolvaneFilter)
+{
+    const std::vector<double> b = noise(10, 21), x = noise(3 * 200, 22), start = noise(3 * 10, 23);
+    const Inputs in = {row(b), scalar(0.57), matrix(200, 3, x), matrix(10, 3, start)};
+    const mxhost::Outcome f = call(tolvane_filter_gateway, 2, in);
+    const mxhost::Outcome i = call(tolvane_iir_gateway, 2, {in[0], scalar(1), in[1], in[2], in[3]});
+    ASSERT_TRUE(f.ok && i.ok) << f.message << i.message;
+    EXPECT_EQ(ref::compare(mxhost::doubles(i.outputs[0]), mxhost::doubles(f.outputs[0])), "");
+    EXPECT_EQ(ref::compare(mxhost::doubles(i.outputs[1]), mxhost::doubles(f.outputs[1])), "");
+}
+
+// With zf not asked for, the taps run in a block of the call's own (TearDown: none outlives it).
+TEST_F(CompanionTest, IirWithOneOutputOrNoneKeepsNoTaps)
+{
+    const std::vector<double> b = {0.5, -1, 2}, a = {1, -0.5, 0.25, 0.125}, x = noise(3 * 100, 5);
+    for (int outputCount : {0, 1})
+        for (std::size_t columns : {1, 3}) {
+            const mxhost::Outcome r = call(tolvane_iir_gateway, outputCount,
+                                           {row(b), row(a), scalar(0.3), matrix(x.size() / columns, columns, x)});
+            ASSERT_TRUE(r.ok) << outputCount << " outputs, " << columns << " channels: " << r.message;
+            EXPECT_EQ(r.outputs.size(), 1u);
+            std::vector<double> want;
+            for (std::size_t ch = 0; ch < columns; ++ch) {
+                std::vector<double> s(4, 0.0);
+                const std::vector<double> y = ref::iir(b, a, 0.3, columnOf(x, x.size() / columns, ch), s);
+                want.insert(want.end(), y.begin(), y.end());
+            }
+            EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[0]), want), "")
+                << outputCount << " outputs, " << columns << " channels";
+            mxhost::destroyAll();
+        }
+}
+
+// lambda may be any real numeric scalar, a sparse one too; a sparse zero stores no element.
+TEST_F(CompanionTest, IirReadsLambdaOfAnyRealNumericClass)
+{
+    mxArray* single = mxhost::makeArray(mxSINGLE_CLASS, {1, 1});
+    const float half = 0.5f;
+    std::memcpy(mxhost::data(single), &half, sizeof half);
+    mxArray* int8 = mxhost::makeArray(mxINT8_CLASS, {1, 1});
+    const int8_t minusOne = -1;
+    std::memcpy(mxhost::data(int8), &minusOne, sizeof minusOne);
+    const struct {
+        const char* name;
+        const mxArray* lambda;
+        double value;
+    } cases[] = {
+        {"single 0.5", single, 0.5},
+        {"int8 -1", int8, -1.0},
+        {"sparse 0.5", mxhost::makeSparse(1, 1, {0.5}), 0.5},
+        {"sparse 0", mxhost::makeSparse(1, 1, {0}), 0.0},
+    };
+    const std::vector<double> b = {1, 0.5}, a = {2, 0.25}, x = noise(40, 9);
+    for (const auto& c : cases) {
+        const mxhost::Outcome r = call(tolvane_iir_gateway, 1, {row(b), row(a), c.lambda, row(x)});
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+        std::vector<double> s(2, 0.0);
+        EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[0]), ref::iir(b, a, c.value, x, s)), "") << c.name;
+    }
+}
+
+TEST_F(CompanionTest, IirRejectsBadCalls)
+{
+    // b of order 1 and a of order 2: the taps are 3.
+    auto ok = [] { return Inputs{row({1, 0.5}), row({1, -0.3, 0.2}), scalar(0.5), row({1, 2, 3})}; };
+    auto with = [ok](std::size_t slot, mxArray* a) { Inputs in = ok(); if (slot < in.size()) in[slot] = a; else in.push_back(a); return in; };
+    // Two channels of three samples, with zi.
+    auto channels = [with](mxArray* zi) { Inputs in = with(4, zi); in[3] = matrix(3, 2, {1, 2, 3, 4, 5, 6}); return in; };
+    const std::string notCausal = "makes A(D) weigh the present sample by a(1) - a(2)*lambda + a(3)*lambda^2 - ... = 0";
+    expectErrors(tolvane_iir_gateway, iirUsage, {
+        {"three inputs", [] { return Inputs{row({1}), row({1}), scalar(0.5)}; }, "tolvane:notEnoughInputs", 1, "needs at least 4 inputs (b, a, lambda, x), got 3"},
+        {"six inputs", [&] { Inputs in = with(4, row({0, 0, 0})); in.push_back(row({0})); return in; }, "tolvane:tooManyInputs", 1, "takes at most 5 inputs (b, a, lambda, x, zi), got 6"},
+        {"three outputs", ok, "tolvane:tooManyOutputs", 3, "returns at most two outputs, y and the final taps zf, but 3 were asked for"},
+        {"complex b", [&] { return with(0, mxhost::makeDouble(1, 1, {1}, {1})); }, "tolvane:bNotRealDouble", 1, "b (input 1) must be a real, full double vector of numerator coefficients, not a complex double array; usage"},
+        {"sparse b", [&] { return with(0, mxhost::makeSparse(1, 2, {1, 0})); }, "tolvane:bNotRealDouble", 1, "b (input 1) must be a real, full double vector of numerator coefficients, not a sparse double array; convert with full(); usage"},
+        {"single a", [&] { return with(1, mxhost::makeArray(mxSINGLE_CLASS, {1, 2})); }, "tolvane:aNotRealDouble", 1, "a (input 2) must be a real, full double vector of denominator coefficients, not a single array; convert with double(); usage"},
+        {"cell a", [&] { return with(1, mxhost::makeArray(mxCELL_CLASS, {1, 1})); }, "tolvane:aNotRealDouble", 1, "a (input 2) must be a real, full double vector of denominator coefficients, not a cell array; convert with cell2mat() or pass the array itself; usage"},
+        {"complex a", [&] { return with(1, mxhost::makeDouble(1, 2, {1, 0.5}, {0, 1})); }, "tolvane:aNotRealDouble", 1, "a (input 2) must be a real, full double vector of denominator coefficients, not a complex double array; usage"},
+        {"char lambda", [&] { return with(2, mxhost::makeArray(mxCHAR_CLASS, {1, 1})); }, "tolvane:lambdaNotRealScalar", 1, "lambda (input 3) must be a real numeric scalar, such as 0.75, not a char array; usage"},
+        {"complex lambda", [&] { return with(2, mxhost::makeDouble(1, 1, {0.5}, {0.5})); }, "tolvane:lambdaNotRealScalar", 1, "lambda (input 3) must be a real numeric scalar, such as 0.75, not a complex double array; usage"},
+        {"vector lambda", [&] { return with(2, row({0.5, 0.5})); }, "tolvane:lambdaNotRealScalar", 1, "lambda (input 3) must be a real numeric scalar, such as 0.75, not a double array of 2 elements; usage"},
+        {"empty lambda", [&] { return with(2, row({})); }, "tolvane:lambdaNotRealScalar", 1, "not a double array of 0 elements; usage"},
+        {"int16 x", [&] { return with(3, mxhost::makeArray(mxINT16_CLASS, {1, 3})); }, "tolvane:xNotRealDouble", 1, "x (input 4) must be a real, full double vector or matrix, not an int16 array; convert with double(); usage"},
+        {"complex x", [&] { return with(3, mxhost::makeDouble(1, 2, {1, 2}, {0, 1})); }, "tolvane:xNotRealDouble", 1, "x (input 4) must be a real, full double vector or matrix, not a complex double array; usage"},
+        {"sparse x", [&] { return with(3, mxhost::makeSparse(3, 1, {1, 0, 2})); }, "tolvane:xNotRealDouble", 1, "not a sparse double array; convert with full(); usage"},
+        {"cell x", [&] { return with(3, mxhost::makeArray(mxCELL_CLASS, {1, 3})); }, "tolvane:xNotRealDouble", 1, "x (input 4) must be a real, full double vector or matrix, not a cell array"},
+        {"logical zi", [&] { return with(4, mxhost::makeArray(mxLOGICAL_CLASS, {1, 3})); }, "tolvane:stateNotRealDouble", 1, "zi (input 5) must be a real, full double array, such as the zf an earlier call returned, not a logical array; convert with double(); usage"},
+        {"complex zi", [&] { return with(4, mxhost::makeDouble(1, 3, {0, 0, 0}, {0, 1, 0})); }, "tolvane:stateNotRealDouble", 1, "zi (input 5) must be a real, full double array, such as the zf an earlier call returned, not a complex double array; usage"},
+        {"sparse zi", [&] { return with(4, mxhost::makeSparse(1, 3, {0, 1, 0})); }, "tolvane:stateNotRealDouble", 1, "not a sparse double array; convert with full(); usage"},
+        {"matrix b", [&] { return with(0, matrix(2, 2, {1, 2, 3, 4})); }, "tolvane:bNotVector", 1, "b (input 1) must be a vector of numerator coefficients, not a 2 x 2 array; usage"},
+        {"3-D b", [&] { return with(0, mxhost::makeArray(mxDOUBLE_CLASS, {2, 1, 2})); }, "tolvane:bNotVector", 1, "b (input 1) must be a vector of numerator coefficients"},
+        {"matrix a", [&] { return with(1, matrix(3, 2, {1, 2, 3, 4, 5, 6})); }, "tolvane:aNotVector", 1, "a (input 2) must be a vector of denominator coefficients, not a 3 x 2 array; usage"},
+        {"empty a", [&] { return with(1, row({})); }, "tolvane:aEmpty", 1, "a (input 2) must hold at least a(1), which scales the filter as in filter(); use 1 for a warped FIR filter"},
+        {"0 x 0 a", [&] { return with(1, matrix(0, 0, {})); }, "tolvane:aEmpty", 1, "a (input 2) must hold at least a(1)"},
+        {"3-D x", [&] { return with(3, mxhost::makeArray(mxDOUBLE_CLASS, {2, 2, 2})); }, "tolvane:xNotMatrix", 1, "x (input 4) must be a vector or a matrix with one channel a column, not an array of 3 dimensions; usage"},
+        {"zi one short", [&] { return with(4, row({0, 0})); }, "tolvane:stateWrongSize", 1, "zi (input 5) must hold order + 1 = 3 elements for one channel, as a row or a column, or be []; got a 1 x 2 array"},
+        {"zi one long, a column", [&] { return with(4, column({0, 0, 0, 0})); }, "tolvane:stateWrongSize", 1, "order + 1 = 3 elements for one channel, as a row or a column, or be []; got a 4 x 1 array"},
+        {"zi a matrix for one channel", [&] { return with(4, matrix(3, 2, {0, 0, 0, 0, 0, 0})); }, "tolvane:stateWrongSize", 1, "got a 3 x 2 array"},
+        {"zi sized by b, a the shorter", [&] { Inputs in = with(4, row({0, 0, 0})); in[1] = scalar(1); return in; }, "tolvane:stateWrongSize", 1, "order + 1 = 2 elements"},
+        {"zi sized by a, b the longer", [&] { Inputs in = with(4, row({0, 0, 0})); in[0] = row({1, 2, 3, 4, 5}); return in; }, "tolvane:stateWrongSize", 1, "order + 1 = 5 elements"},
+        {"3 x 1 zi for two channels", [&] { return channels(column({0, 0, 0})); }, "tolvane:stateWrongSize", 1, "zi (input 5) must be (order + 1) x channels = 3 x 2, one column a channel, or []; got a 3 x 1 array"},
+        {"zi transposed for two channels", [&] { return channels(matrix(2, 3, {0, 0, 0, 0, 0, 0})); }, "tolvane:stateWrongSize", 1, "= 3 x 2, one column a channel, or []; got a 2 x 3 array"},
+        {"a row of 6 for two channels", [&] { return channels(row({0, 0, 0, 0, 0, 0})); }, "tolvane:stateWrongSize", 1, "got a 1 x 6 array"},
+        {"a(1) = 0", [&] { return with(1, row({0, 1})); }, "tolvane:aFirstZero", 1, "a(1) (input 2) must be nonzero, as in filter(): it scales the filter"},
+        {"a(1) = -0", [&] { return with(1, row({-0.0, 1})); }, "tolvane:aFirstZero", 1, "a(1) (input 2) must be nonzero"},
+        {"a = [0.5 1], lambda 0.5: loop gain 0", [&] { Inputs in = with(1, row({0.5, 1})); in[2] = scalar(0.5); return in; }, "tolvane:aNotCausal", 1, "a (input 2) with lambda 0.5 makes A(D)"},
+        {"a = [1 2 1], lambda 1: loop gain 0", [&] { Inputs in = with(1, row({1, 2, 1})); in[2] = scalar(1); return in; }, "tolvane:aNotCausal", 1, notCausal.c_str()},
+        {"a = [0.25 -1], lambda -0.25: loop gain 0", [&] { Inputs in = with(1, row({0.25, -1})); in[2] = scalar(-0.25); return in; }, "tolvane:aNotCausal", 1, "a (input 2) with lambda -0.25 makes"},
     });
 }
 

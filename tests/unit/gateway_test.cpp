@@ -15,6 +15,7 @@
 
 extern "C" void tolvane_filter_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_acorr_gateway(int, mxArray*[], int, const mxArray*[]);
+extern "C" void tolvane_iir_gateway(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
 
@@ -314,6 +315,10 @@ TEST(GatewaySwappedArguments, NameTheArgumentAndGiveTheUsageLine)
          "tolvane:lambdaNotRealScalar",
          "lambda (input 3)" + scalarWanted + "0.75" + vectorGiven +
              "usage: r = tolvane_acorr(x, order, lambda)"},
+        {"tolvane_iir(b, a, x, 0.57)", tolvane_iir_gateway, {row({1, 0.5}), row({1, -0.5}), row(x), scalar(0.57)},
+         "tolvane:lambdaNotRealScalar",
+         "lambda (input 3)" + scalarWanted + "0.75" + vectorGiven +
+             "usage: [y, zf] = tolvane_iir(b, a, lambda, x[, zi])"},
     };
     for (const Case& c : cases) {
         const mxhost::Outcome r = mxhost::call(c.gateway, 1, c.inputs);
@@ -398,6 +403,9 @@ TEST(GatewayExitHook, EveryCallRegistersTheWorkersStopAndCallsWorkAfterUnload)
     std::vector<double> filterState(4, 0.0);
     const std::vector<double> y = ref::filter(b, 0.6, x, filterState);
     const std::vector<double> r = ref::acorr(x, 3, 0.6);
+    const std::vector<double> a = {1.0, 0.3, -0.2};
+    std::vector<double> iirState(4, 0.0);
+    const std::vector<double> iirY = ref::iir(b, a, 0.6, x, iirState);
     struct Case {
         const char* name;
         mxhost::Gateway gateway;
@@ -408,6 +416,7 @@ TEST(GatewayExitHook, EveryCallRegistersTheWorkersStopAndCallsWorkAfterUnload)
         {"tolvane", mexFunction, [&] { return std::vector<const mxArray*>{row(x), scalar(3), scalar(0.6)}; }, state},
         {"tolvane_filter", tolvane_filter_gateway, [&] { return std::vector<const mxArray*>{row(b), scalar(0.6), row(x)}; }, y},
         {"tolvane_acorr", tolvane_acorr_gateway, [&] { return std::vector<const mxArray*>{row(x), scalar(3), scalar(0.6)}; }, r},
+        {"tolvane_iir", tolvane_iir_gateway, [&] { return std::vector<const mxArray*>{row(b), row(a), scalar(0.6), row(x)}; }, iirY},
     };
     const auto keepBusy = [](void*, int, int) {};
     for (const Case& c : cases) {

@@ -71,6 +71,50 @@ inline std::vector<double> filter(const std::vector<double>& b, double lambda,
     return y;
 }
 
+// What w(n) weighs in A(D): G = a[0] + a[1]*g1 + a[2]*g2 + ..., k ascending, with g1 = -lambda
+// and g_k = g_(k-1) * -lambda. Pre: a is not empty.
+inline double iirGain(const std::vector<double>& a, double lambda)
+{
+    double gain = a[0], g = 1.0;
+    for (std::size_t k = 1; k < a.size(); ++k) {
+        g = rounded(g * -lambda);
+        gain = rounded(gain + rounded(a[k] * g));
+    }
+    return gain;
+}
+
+// The warped pole-zero filter B(D) / A(D) over one channel. Per sample, t the taps before it:
+// q_k, the taps the cascade would reach from w = 0 (q1 = lambda*t1 + t0, q_k = (lambda*t_k +
+// t_(k-1)) - lambda*q_(k-1)); w = x / G - c1*q1 - c2*q2 - ..., c_k = a[k] / G, left to right;
+// the cascade advanced with w; y = b[0]*w + b[1]*t1 + ... over the new taps, k ascending, or 0
+// for an empty b. state holds max(b.size(), a.size()) taps, tap 0 w, carried as in cascade.
+// Pre: a is not empty and G is not 0.
+inline std::vector<double> iir(const std::vector<double>& b, const std::vector<double>& a,
+                               double lambda, const std::vector<double>& samples,
+                               std::vector<double>& state)
+{
+    const int order = static_cast<int>(b.size() > a.size() ? b.size() : a.size()) - 1;
+    const double gain = iirGain(a, lambda);
+    std::vector<double> c(a.size()), q(a.size());
+    for (std::size_t k = 1; k < a.size(); ++k)
+        c[k] = rounded(a[k] / gain);
+    std::vector<double> y;
+    for (double x : samples) {
+        double w = rounded(x / gain);
+        for (std::size_t k = 1; k < a.size(); ++k) {
+            const double reached = rounded(rounded(lambda * state[k]) + state[k - 1]);
+            q[k] = k == 1 ? reached : rounded(reached - rounded(lambda * q[k - 1]));
+            w = rounded(w - rounded(c[k] * q[k]));
+        }
+        cascade({w}, order, lambda, state);
+        double sum = 0.0;
+        for (std::size_t k = 0; k < b.size(); ++k)
+            sum = k == 0 ? rounded(b[0] * state[0]) : rounded(sum + rounded(b[k] * state[k]));
+        y.push_back(sum);
+    }
+    return y;
+}
+
 // The warped autocorrelation of one frame from rest: r[k] = x[0]*tap_k(0) + x[1]*tap_k(1) + ...,
 // in sample order from the first product; zeros for an empty frame.
 inline std::vector<double> acorr(const std::vector<double>& x, int order, double lambda)

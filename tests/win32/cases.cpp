@@ -88,6 +88,7 @@ struct Printer {
 };
 
 mxArray* row(const std::vector<double>& v) { return makeDouble(1, v.size(), v); }
+mxArray* column(const std::vector<double>& v) { return makeDouble(v.size(), 1, v); }
 mxArray* scalar(double v) { return makeDouble(1, 1, {v}); }
 
 }  // namespace
@@ -208,6 +209,79 @@ int runCases(const Gateways& gateways, std::FILE* out)
     p.run(gateways.acorr, "acorr, four inputs", {row({1}), scalar(1), scalar(0.5), row({1})}, 1, false);
     p.run(gateways.acorr, "acorr, order -2", {row({1}), scalar(-2), scalar(0.5)}, 1, false);
 
+    // The pole-zero filter: feedback through a stable A(D) (its other coefficients sum in
+    // magnitude below |a(1)|), a and b each the longer or both of the cascade's length, one to
+    // nine channels for the lanes of every vector path, from a state. Long outputs as digests.
+    {
+        const double iirLambdas[] = {0.57, -0.8, 0.0, 0.95};
+        int variant = 0;
+        for (int order : {0, 1, 7, 16, 33, 64, 65})
+            for (int length : {0, 1, 63, 200, 2049})
+                for (std::size_t channels : {1, 2, 3, 5, 8, 9}) {
+                    // A signal of one row is one channel, whatever its length.
+                    if (length <= 1 && channels > 1)
+                        continue;
+                    const std::size_t taps = static_cast<std::size_t>(order + 1);
+                    const std::size_t half = taps / 2 + 1;
+                    const std::size_t nb = variant % 3 == 1 ? half : taps;
+                    const std::size_t na = variant % 3 == 2 ? half : taps;
+                    std::vector<double> b(nb), a(na), x(static_cast<std::size_t>(length) * channels),
+                        s(taps * channels);
+                    for (double& v : b)
+                        v = n.uniform();
+                    double sum = 0.0;
+                    for (double& v : a) {
+                        v = n.uniform();
+                        sum += v < 0 ? -v : v;
+                    }
+                    sum -= a[0] < 0 ? -a[0] : a[0];
+                    a[0] = 1.0 + 0.5 * n.uniform();
+                    for (std::size_t k = 1; k < na; ++k)
+                        a[k] *= 0.9 * a[0] / sum;
+                    for (double& v : x)
+                        v = n.uniform();
+                    for (double& v : s)
+                        v = n.uniform();
+                    const double lambda = iirLambdas[variant % 4];
+                    ++variant;
+                    const std::size_t rows = channels == 1 ? 1 : static_cast<std::size_t>(length);
+                    const std::size_t columns = channels == 1 ? static_cast<std::size_t>(length) : channels;
+                    const std::string what = "iir, order " + std::to_string(order) + ", b " +
+                                             std::to_string(nb) + ", a " + std::to_string(na) +
+                                             ", length " + std::to_string(length) + ", " +
+                                             std::to_string(channels) + " channels";
+                    p.run(gateways.iir, what.c_str(),
+                          {row(b), row(a), scalar(lambda), makeDouble(rows, columns, x),
+                           channels == 1 ? row(s) : makeDouble(taps, channels, s)},
+                          2, false, x.size() > 4096);
+                }
+    }
+    // Special values in the signal, then in the taps, through feedback of order 3.
+    for (uint64_t a : specials) {
+        std::vector<double> x = {n.uniform(), n.uniform(), fromBits(a), n.uniform()};
+        std::vector<double> s = {n.uniform(), -0.0, n.uniform(), n.uniform()};
+        p.run(gateways.iir, "iir, special sample", {row({0.5, -1, 0.25}), row({1, -0.5, 0.2, -0.1}),
+                                                    scalar(0.6), row(x), row(s)}, 2, false);
+        x[2] = n.uniform();
+        s[2] = fromBits(a);
+        p.run(gateways.iir, "iir, special tap", {row({0.5, -1, 0.25}), row({1, -0.5, 0.2, -0.1}),
+                                                 scalar(0.6), row(x), row(s)}, 2, false);
+    }
+    p.run(gateways.iir, "iir, 1 x 3 x is one channel",
+          {row({1, 0.5}), row({1, -0.9}), scalar(0.5), row({1, 2, 3}), column({0.5, 0.25})}, 2, false);
+    p.run(gateways.iir, "iir, 0 x 3 x is one empty channel",
+          {row({1, 0.5}), row({1, -0.9}), scalar(0.5), makeArray(mxDOUBLE_CLASS, {0, 3}), row({0.5, 0.25})}, 2, false);
+    p.run(gateways.iir, "iir, -0 in, b empty", {row({}), row({2, 0.5}), scalar(0.5), row({0.0, -0.0})}, 2, false);
+    p.run(gateways.iir, "iir, no outputs asked, 3 channels",
+          {row({1, 0.5}), row({1, -0.9}), scalar(0.5), makeDouble(2, 3, {1, 2, 3, 4, 5, 6})}, 0, false);
+    p.run(gateways.iir, "iir, six inputs", {row({1}), row({1}), scalar(0.5), row({1}), row({0}), row({0})}, 1, false);
+    p.run(gateways.iir, "iir, 3-D x", {row({1}), row({1}), scalar(0.5), makeArray(mxDOUBLE_CLASS, {2, 2, 2})}, 1, false);
+    p.run(gateways.iir, "iir, empty a", {row({1}), row({}), scalar(0.5), row({1})}, 1, false);
+    p.run(gateways.iir, "iir, zi wrong size for 2 channels",
+          {row({1, 2}), row({1}), scalar(0.5), makeDouble(2, 2, {1, 2, 3, 4}), row({0, 0, 0, 0})}, 1, false);
+    p.run(gateways.iir, "iir, a(1) = 0", {row({1}), row({0, 1}), scalar(0.5), row({1})}, 1, false);
+    p.run(gateways.iir, "iir, loop gain 0", {row({1}), row({0.5, 1}), scalar(0.5), row({1})}, 1, false);
+
     // Calls big enough for the worker threads, with TOLVANE_THREADS at 1 and then unset (the
     // hardware's count), every module unloaded through its exit hook after each round, as
     // clear does, and called again. Each line must match the native build's, which itself
@@ -235,7 +309,11 @@ int runCases(const Gateways& gateways, std::FILE* out)
                   2, false, true);
             p.run(gateways.acorr, (what + ", acorr, order 512, 2^16 samples").c_str(),
                   {makeDouble(x.size(), 1, x), scalar(512), scalar(0.57)}, 1, false);
-            for (Gateway g : {gateways.tolvane, gateways.filter, gateways.acorr})
+            p.run(gateways.iir, (what + ", iir, order 40, 4 channels of 2^14").c_str(),
+                  {row(std::vector<double>(b.begin(), b.begin() + 41)), row({1, -0.5, 0.3}),
+                   scalar(0.57), makeDouble(shorter.size() / 4, 4, shorter)},
+                  2, false, true);
+            for (Gateway g : {gateways.tolvane, gateways.filter, gateways.acorr, gateways.iir})
                 std::fprintf(out, "%d %s, unloaded: %s\n", p.count++, what.c_str(),
                              unload(g) ? "exit hook ran" : "no exit hook");
         }

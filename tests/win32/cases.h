@@ -9,11 +9,12 @@
 
 namespace mxhost {
 
-// The three functions' gateways, however the caller found them.
+// The four functions' gateways, however the caller found them.
 struct Gateways {
     Gateway tolvane;
     Gateway filter;
     Gateway acorr;
+    Gateway iir;
 };
 
 // Runs every case through the gateways and prints one line each to out; returns the case count.

@@ -3,9 +3,11 @@
 
 extern "C" void tolvane_filter_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_acorr_gateway(int, mxArray*[], int, const mxArray*[]);
+extern "C" void tolvane_iir_gateway(int, mxArray*[], int, const mxArray*[]);
 
 int main()
 {
-    mxhost::runCases({mexFunction, tolvane_filter_gateway, tolvane_acorr_gateway}, stdout);
+    mxhost::runCases({mexFunction, tolvane_filter_gateway, tolvane_acorr_gateway, tolvane_iir_gateway},
+                     stdout);
     return 0;
 }
