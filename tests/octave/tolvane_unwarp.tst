@@ -1,3 +1,150 @@
-## Tests of tolvane_unwarp in GNU Octave (being written).
+## Tests of tolvane_unwarp in GNU Octave, run with: test tolvane_unwarp.tst (tolvane_iir and
+## tolvane_freqz on the path).
 
-%!assert (true)
+%!function e = relerr (got, want)
+%!  ## The largest error relative to the reference's peak.
+%!  e = max (abs (got(:) - want(:))) / max (max (abs (want(:))), realmin);
+%!endfunction
+
+%!test
+%! ## lambda = 0: b and a themselves, padded to one length and divided by a(1), as rows.
+%! ##        b               a                bz                        az
+%! cases = {1,              1,               1,                        1
+%!          [1 2 3],        [1 0.5],         [1 2 3],                  [1 0.5 0]
+%!          [2; 4],         [4 -2 1],        [0.5 1 0],                [1 -0.5 0.25]
+%!          [],             [2 1],           [0 0],                    [1 0.5]
+%!          int8([1 -3]),   single([-2 1]),  [-0.5 1.5],               [1 -0.5]
+%!          [0 0 0 1],      1,               [0 0 0 1],                [1 0 0 0]};
+%! for c = 1:rows (cases)
+%!   [b, a, bwant, awant] = cases{c, :};
+%!   [bz, az] = tolvane_unwarp (b, a, 0);
+%!   assert (isequal (bz, bwant) && isequal (az, awant), "case %d: bz = %s, az = %s", c,
+%!           mat2str (bz), mat2str (az));
+%! endfor
+
+%!test
+%! ## Orders 1 and 2 written out: over (1 - lambda z^-1)^N, row k + 1 of M is the
+%! ## coefficients of D^k, (z^-1 - lambda)^k (1 - lambda z^-1)^(N - k).
+%! ##        b                a                  lambda
+%! cases = {[1 0.5],         [1 -0.9],          0.57
+%!          [0.5 -2],        [3 1],             -0.8
+%!          [1 2 3],         [1 -0.6 0.3],      0.76
+%!          [0.2 0 -0.1],    [2 0.4],           -0.3
+%!          4,               [1 0 0.5],         0.9};
+%! for c = 1:rows (cases)
+%!   [b, a, l] = cases{c, :};
+%!   N = max (numel (b), numel (a)) - 1;
+%!   if (N == 1)
+%!     M = [1 -l; -l 1];
+%!   else
+%!     M = [1 -2*l l^2; -l 1+l^2 -l; l^2 -2*l 1];
+%!   endif
+%!   bw = [b, zeros(1, N + 1 - numel (b))] * M;
+%!   aw = [a, zeros(1, N + 1 - numel (a))] * M;
+%!   [bz, az] = tolvane_unwarp (b, a, l);
+%!   assert (size (bz), [1, N + 1]);
+%!   assert (size (az), [1, N + 1]);
+%!   assert (az(1), 1);
+%!   e = max (relerr (bz, bw / aw(1)), relerr (az, aw / aw(1)));
+%!   assert (e <= 4 * eps, "case %d: error %g", c, e);
+%! endfor
+
+%!test
+%! ## The response is tolvane_freqz's, to rounding, at low orders and moderate lambda: the
+%! ## conversion's own error grows fast with both (order 4 at lambda = 0.76 is 7e-13 already).
+%! ##        b                       a                          lambda
+%! cases = {2,                      1,                         0.5
+%!          [1 -0.3],               [1 0.8],                   -0.6
+%!          [0.4 0.3 0.2],          [1 -1.1 0.6],              0.57
+%!          1,                      [1 -0.5 0.3 -0.1 0.05],    0.5
+%!          [1 2 1 0.5 0.25 0.1],   [1 0.2],                   -0.4
+%!          [1 0 -1],               [2 -1.6 1.2 -0.4],         0.3};
+%! n = 128;
+%! w = pi * (0:n-1)' / n;
+%! for c = 1:rows (cases)
+%!   [b, a, lambda] = cases{c, :};
+%!   [bz, az] = tolvane_unwarp (b, a, lambda);
+%!   E = exp (-1i * w * (0:numel (az) - 1));
+%!   h = (E * bz(:)) ./ (E * az(:));
+%!   e = relerr (h, tolvane_freqz (b, a, lambda, n));
+%!   assert (e <= 1e-13, "case %d: lambda = %g, error %g of the peak", c, lambda, e);
+%! endfor
+
+%!test
+%! ## filter (bz, az, x) runs what tolvane_iir (b, a, lambda, x) runs, to 1e-9 of the peak at
+%! ## order 8 and lambda = 0.57, for warped denominators with their roots inside the unit
+%! ## circle, radius up to 0.9.
+%! pairs = {0.9 * exp(1i * pi * [1 3 5 7] / 8)
+%!          [0.9 * exp(1i * 0.2), 0.85 * exp(1i * 0.7), 0.7 * exp(1i * 1.6), 0.6 * exp(1i * 2.8)]
+%!          [0.9 * exp(1i * 0.4), 0.75 * exp(1i * 1.0), 0.8 * exp(1i * 1.9), 0.65 * exp(1i * 2.6)]};
+%! numerators = {1, real(poly([0.9, -0.9, 0.8 * exp(1i * [1 -1]), 0.3, 0.5i, -0.5i, 0.7])), [2 1]};
+%! lambda = 0.57;
+%! randn ("state", 1);
+%! inputs = {[1; zeros(3999, 1)], randn(4000, 1)};
+%! for c = 1:numel (pairs)
+%!   a = real (poly ([pairs{c}, conj(pairs{c})]));
+%!   for k = 1:numel (numerators)
+%!     b = numerators{k};
+%!     [bz, az] = tolvane_unwarp (b, a, lambda);
+%!     for i = 1:numel (inputs)
+%!       y = tolvane_iir (b, a, lambda, inputs{i});
+%!       e = relerr (filter (bz, az, inputs{i}), y);
+%!       assert (e <= 1e-9, "poles %d, numerator %d, input %d: error %g of the peak", c, k, i, e);
+%!     endfor
+%!   endfor
+%! endfor
+
+%!test
+%! ## a(1) ~= 1: scaling b and a together changes nothing but rounding, and az(1) is 1.
+%! b = [1 -0.4 0.2];
+%! a = [1 -1.3 0.8 -0.2];
+%! [bz, az] = tolvane_unwarp (b, a, 0.7);
+%! for scale = [2, -0.5, 1e3, 3e-7]
+%!   [bs, as] = tolvane_unwarp (scale * b, scale * a, 0.7);
+%!   assert (as(1), 1);
+%!   e = max (relerr (bs, bz), relerr (as, az));
+%!   assert (e <= 8 * eps, "scale %g: error %g", scale, e);
+%! endfor
+%! ## a alone scaled scales the response.
+%! [bs, as] = tolvane_unwarp (b, 4 * a, 0.7);
+%! assert (as, az, 8 * eps);
+%! assert (bs, bz / 4, 8 * eps);
+
+%!error <needs b, a and lambda> tolvane_unwarp (1, 1)
+%!error <usage: \[bz, az\] = tolvane_unwarp> tolvane_unwarp ({1}, 1, 0.5)
+%!error <no causal solution> tolvane_unwarp (1, [1 2], 0.5)
+
+%!test
+%! ## Each bad call raises its identifier.
+%! ##       inputs                     identifier
+%! cases = {{},                         "notEnoughInputs"
+%!          {1},                        "notEnoughInputs"
+%!          {1, 1},                     "notEnoughInputs"
+%!          {1, 1, 0.5, 1},             "tooManyInputs"
+%!          {"ab", 1, 0.5},             "bNotRealNumeric"
+%!          {[1 1i], 1, 0.5},           "bNotRealNumeric"
+%!          {true, 1, 0.5},             "bNotRealNumeric"
+%!          {ones(2), 1, 0.5},          "bNotVector"
+%!          {1, {1}, 0.5},              "aNotRealNumeric"
+%!          {1, [1 0.5i], 0.5},         "aNotRealNumeric"
+%!          {1, [], 0.5},               "aEmpty"
+%!          {1, ones(2, 2), 0.5},       "aNotVector"
+%!          {1, [0 1], 0.5},            "aFirstZero"
+%!          {1, 1, []},                 "lambdaNotRealScalar"
+%!          {1, 1, [0.5 0.6]},          "lambdaNotRealScalar"
+%!          {1, 1, 0.5i},               "lambdaNotRealScalar"
+%!          {1, 1, "l"},                "lambdaNotRealScalar"
+%!          {1, [1 2], 0.5},            "aNotCausal"
+%!          {[1 1], [1 -1], -1},        "aNotCausal"
+%!          {1, [1 0 -4], 0.5},         "aNotCausal"
+%!          {1, [2 1 0.5 0.25], 2},     "aNotCausal"};
+%! for c = 1:rows (cases)
+%!   [inputs, id] = cases{c, :};
+%!   try
+%!     tolvane_unwarp (inputs{:});
+%!     error ("case %d: no error, %s wanted", c, id);
+%!   catch err
+%!     assert (strcmp (err.identifier, ["tolvane:" id]), "case %d: %s (%s), not tolvane:%s",
+%!             c, err.identifier, err.message, id);
+%!   end_try_catch
+%! endfor
