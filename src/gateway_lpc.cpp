@@ -1,8 +1,137 @@
-// MEX gateway of tolvane_lpc (being written).
+// MEX gateway of tolvane_lpc, warped linear prediction by the autocorrelation method: checks
+// the call, takes each frame's warped autocorrelation from rest, divides it by the frame's
+// length and runs Levinson-Durbin on it.
 #include "gateway.h"
 
-void mexFunction(int, mxArray*[], int, const mxArray*[])
+#include "allpass.h"
+#include "levinson.h"
+
+namespace {
+
+#define TOLVANE_LPC_USAGE "usage: [a, g] = tolvane_lpc(x, p, lambda)"
+
+enum InputSlot { IN_X = 0, IN_P, IN_LAMBDA, IN_COUNT };
+enum OutputSlot { OUT_A = 0, OUT_G, OUT_COUNT_MAX };
+
+// Frames a kernel call, as tolvane_acorr takes them, fewer where the order is high, so that
+// the batch's three blocks of scratch (states, sums, coefficients) take at most 512 KiB each,
+// or one frame's.
+const std::size_t FRAMES_AT_ONCE = 256;
+const std::size_t SCRATCH_DOUBLES = 65536;
+
+}  // namespace
+
+// The host calls this for every call of tolvane_lpc: [a, g] = tolvane_lpc(x, p, lambda).
+// Pre: outputs has at least one slot, two if outputCount is 2; inputs are the host's arrays,
+// read and never written. a, frames x (p + 1) (a vector x is one frame, a matrix one frame a
+// column), goes to outputs[0], one frame a row: levinsonFrames on r(k+1, f) / N, where
+// r(k+1, f) = sum over n of x(n, f) * tap_k(n, f) and N the frame's length; g, frames x 1, to
+// outputs[1] when asked for. A frame of no samples counts as silent. A bad call raises
+// tolvane:<reason>.
+void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxArray* inputs[])
 {
     stopWorkersAtExit();
-    fail("tolvane:notBuilt", "tolvane_lpc is being written");
+
+    // Count.
+    if (inputCount < IN_COUNT)
+        return fail("tolvane:notEnoughInputs",
+                    "needs 3 inputs (x, p, lambda), got %d; " TOLVANE_LPC_USAGE, inputCount);
+    if (inputCount > IN_COUNT)
+        return fail("tolvane:tooManyInputs",
+                    "takes 3 inputs (x, p, lambda), got %d; " TOLVANE_LPC_USAGE, inputCount);
+    if (outputCount > OUT_COUNT_MAX)
+        return fail("tolvane:tooManyOutputs",
+                    "returns two outputs, the predictor and its error, but %d were asked for; "
+                    TOLVANE_LPC_USAGE,
+                    outputCount);
+
+    // Class.
+    const mxArray* x = inputs[IN_X];
+    if (!requireRealDouble(x, "tolvane:xNotRealDouble", "x (input 1)", "double vector or matrix",
+                           TOLVANE_LPC_USAGE) ||
+        !requireRealNumeric(inputs[IN_P], "tolvane:orderNotRealScalar", "p (input 2)", "12",
+                            TOLVANE_LPC_USAGE) ||
+        !requireRealNumeric(inputs[IN_LAMBDA], "tolvane:lambdaNotRealScalar", "lambda (input 3)",
+                            "0.57", TOLVANE_LPC_USAGE))
+        return;
+
+    // Shape.
+    if (mxGetNumberOfDimensions(x) != 2)
+        return fail("tolvane:xNotMatrix",
+                    "x (input 1) must be a vector or a matrix with one frame a column, not an "
+                    "array of %zu dimensions; " TOLVANE_LPC_USAGE,
+                    static_cast<std::size_t>(mxGetNumberOfDimensions(x)));
+    if (!requireScalar(inputs[IN_P], "tolvane:orderNotRealScalar", "p (input 2)", "12",
+                       TOLVANE_LPC_USAGE) ||
+        !requireScalar(inputs[IN_LAMBDA], "tolvane:lambdaNotRealScalar", "lambda (input 3)",
+                       "0.57", TOLVANE_LPC_USAGE))
+        return;
+    // One frame for a vector (or an empty x), else one a column, as tolvane_acorr takes them.
+    const bool oneFrame = mxGetM(x) <= 1 || mxGetN(x) <= 1;
+    const std::size_t frames = oneFrame ? 1 : mxGetN(x);
+    const std::size_t count = oneFrame ? mxGetNumberOfElements(x) : mxGetM(x);
+
+    // Value, each checked before it is converted. A predictor needs p >= 0, where readOrder
+    // takes the -1 of the cascades, so the range is checked here, after truncation as there.
+    const double truncated = std::trunc(scalarValue(inputs[IN_P]));
+    if (std::isfinite(truncated) && (truncated < 0.0 || truncated > ORDER_MAX))
+        return fail("tolvane:orderOutOfRange",
+                    "p (input 2) must lie between 0 and 2147483646 after truncation toward "
+                    "zero, not %s",
+                    shortest(scalarValue(inputs[IN_P])).text);
+    Order order;
+    if (!readOrder(inputs[IN_P], "p (input 2)", order))
+        return;
+    const std::size_t lags = static_cast<std::size_t>(order.value) + 1;
+    if (!doubleMatrixFits(frames, lags))
+        return fail("tolvane:resultTooLarge",
+                    "a (output 1) would be %zu x %zu doubles, more than this platform can address",
+                    frames, lags);
+    const double lambda = scalarValue(inputs[IN_LAMBDA]);
+
+    // Work. a is one frame a row, g one a row of a column (scratch when not asked for); a
+    // frame of no samples keeps a(:, 1) = 1 and the zeros the host gives. The scratch blocks
+    // are the host's, freed when the call returns, as every host frees mxCalloc's blocks.
+    mxArray* coefficients = mxCreateDoubleMatrix(frames, lags, mxREAL);
+    outputs[OUT_A] = coefficients;
+    double* a = mxGetPr(coefficients);
+    double* g;
+    if (outputCount > OUT_G) {
+        outputs[OUT_G] = mxCreateDoubleMatrix(frames, 1, mxREAL);
+        g = mxGetPr(outputs[OUT_G]);
+    } else {
+        g = static_cast<double*>(mxCalloc(frames, sizeof(double)));
+    }
+    if (count == 0) {
+        for (std::size_t f = 0; f < frames; ++f)
+            a[f] = 1.0;
+    } else {
+        // A batch of frames at a time: their sums from -0.0 (which adds as nothing, so each
+        // sum starts from its first product) with states from zero, each sum divided by the
+        // frame's length, rounded once, and the recursion on each frame's column; its
+        // coefficients, a column a frame, then go to the frame's row of a.
+        std::size_t batch = SCRATCH_DOUBLES / lags;
+        batch = batch < 1 ? 1 : batch > FRAMES_AT_ONCE ? FRAMES_AT_ONCE : batch;
+        batch = frames < batch ? frames : batch;
+        double* states = static_cast<double*>(mxCalloc(lags * batch, sizeof(double)));
+        double* sums = static_cast<double*>(mxCalloc(lags * batch, sizeof(double)));
+        double* columns = static_cast<double*>(mxCalloc(lags * batch, sizeof(double)));
+        const double* samples = mxGetPr(x);
+        const double length = static_cast<double>(count);
+        for (std::size_t f = 0; f < frames; f += batch) {
+            const std::size_t n = frames - f < batch ? frames - f : batch;
+            for (std::size_t k = 0; k < lags * n; ++k) {
+                states[k] = 0.0;
+                sums[k] = -0.0;
+            }
+            allpassCorrelateFrames(samples + f * count, order.value, lambda, count, n, states,
+                                   sums);
+            for (std::size_t k = 0; k < lags * n; ++k)
+                sums[k] = sums[k] / length;
+            levinsonFrames(sums, order.value, n, columns, g + f);
+            for (std::size_t k = 0; k < lags; ++k)
+                for (std::size_t i = 0; i < n; ++i)
+                    a[k * frames + f + i] = columns[i * lags + k];
+        }
+    }
 }
