@@ -1,8 +1,9 @@
 ## A worked example of tolvane: a synthetic vowel run block by block through a warping
 ## cascade, checked against one call on the whole signal, and four figures: the frequency
 ## warping that lambda gives, the impulse responses at the taps of the cascade, warped linear
-## prediction of the vowel (tolvane_acorr) against ordinary prediction, and the vowel whitened
-## by the warped inverse filter (tolvane_filter).
+## prediction of the vowel (tolvane_lpc, tolvane_freqz) against ordinary prediction, and the
+## vowel whitened by the warped inverse filter (tolvane_filter); then the whole loop of a
+## codec, analysis and resynthesis frame by frame (tolvane_filter, tolvane_iir).
 ##
 ## From the project folder, after building:
 ##   octave-cli --eval "addpath('build', 'examples'); warped_example('build/figures')"
@@ -14,7 +15,7 @@ function warped_example (outdir)
     outdir = fullfile (fileparts (fileparts (mfilename ("fullpath"))), "build", "figures");
   endif
   fs = 16000;
-  lambda = 0.57;              # close to the Bark scale at 16 kHz
+  lambda = tolvane_lambda (fs);   # the Bark scale's fit at 16 kHz, about 0.576
   order = 20;
 
   ## A half-second /a/: a 120 Hz pulse train through three formant resonators.
@@ -115,27 +116,29 @@ function warped_example (outdir)
   axis ([-1 48 (min (r(:, end)) - spacing * (taps + 0.25)) (max (r(:, 1)) + 0.25 * spacing)]);
   print (f2, "-dpngcairo", "-S900,760", fullfile (outdir, "taps.png"));
 
-  ## Figure 3: what the taps are for. Warped linear prediction of one 32 ms frame: the warped
-  ## autocorrelation r(k+1) = sum of x(n) tap_k(n) (tolvane_acorr, which is T' * T(:, 1) over
-  ## the taps T without making them), the Levinson recursion, and the all-pole envelope
-  ## g / |A(D)|^2, where D = (z^-1 - lambda) / (1 - lambda z^-1) stands in for each delay;
-  ## against ordinary linear prediction of the same order, which is the same with lambda = 0,
-  ## where the taps are plain delays.
+  ## Figure 3: what the taps are for. Warped linear prediction of one 32 ms frame:
+  ## tolvane_lpc takes the warped autocorrelation r(k+1) = sum of x(n) tap_k(n) (tolvane_acorr,
+  ## which is T' * T(:, 1) over the taps T without making them) and runs the Levinson
+  ## recursion on it; tolvane_freqz draws the all-pole envelope g / |A(D)|^2, where
+  ## D = (z^-1 - lambda) / (1 - lambda z^-1) stands in for each delay. Against ordinary linear
+  ## prediction of the same order, which is the same with lambda = 0, where the taps are plain
+  ## delays.
   p = 8;
   len = 512;
-  frame = x(round (0.2 * fs) + (1:len)).' .* (0.5 - 0.5 * cos (2 * pi * (0:len-1).' / (len - 1)));
-  f = linspace (0, fs / 2, 2048);
-  zinv = exp (-2i * pi * f / fs);
-  spectrum = 10 * log10 (abs (fft (frame, 2 * (numel (f) - 1))(1:numel (f))).^2);
+  frame = x(round (0.2 * fs) + (1:len)).' .* hanning (len);
+  bins = 2048;
+  X = fft (frame, 2 * bins);
+  spectrum = 10 * log10 (abs (X(1:bins)).^2);
   [~, T] = tolvane (frame, p, lambda);
   r = tolvane_acorr (frame, p, lambda);
   printf ("tolvane_acorr against T' * T(:, 1) from the taps: largest relative difference %.1e\n", ...
           max (abs (r - T.' * T(:, 1)) ./ abs (r)));
-  envelope = @(l) lp_envelope (frame, p, l, (zinv - l) ./ (1 - l * zinv));
+  [warped, f] = lp_envelope (frame, p, lambda, bins, fs);
+  ordinary = lp_envelope (frame, p, 0, bins, fs);
   f3 = figure ("visible", "off");
   plot (f, spectrum, "color", [0.7 0.7 0.7], ...
-        f, envelope (lambda), "color", [0.85 0.33 0.10], "linewidth", 2, ...
-        f, envelope (0), "color", [0 0.45 0.74], "linewidth", 2, "linestyle", "--");
+        f, warped, "color", [0.85 0.33 0.10], "linewidth", 2, ...
+        f, ordinary, "color", [0 0.45 0.74], "linewidth", 2, "linestyle", "--");
   grid on;
   xlim ([0 fs/2]);
   xlabel ("frequency (Hz)");
@@ -152,17 +155,17 @@ function warped_example (outdir)
   ## autocorrelation of the whole vowel, applied with tolvane_filter as the warped FIR filter
   ## A(D), leaves the residual: the pulse train that drove the formants, its envelope flat but
   ## for the warping's own tilt. The warped axis holds (1 - lambda^2) / |1 - lambda e^-jw|^2
-  ## as much of each low frequency as of each high one, +-5.6 dB at lambda = 0.57, and the
+  ## as much of each low frequency as of each high one, +-5.7 dB at lambda = 0.576, and the
   ## model spends its error accordingly; the first-order FIR 1 - lambda z^-1 takes that out.
-  a = levinson_durbin (tolvane_acorr (x, order, lambda), order);
+  a = tolvane_lpc (x, order, lambda);
   e = tolvane_filter (a, lambda, x);
   untilted = filter ([1 -lambda], 1, e);
-  window = 0.5 - 0.5 * cos (2 * pi * (0:len-1) / (len - 1));
+  window = hanning (len).';
   at = round (0.2 * fs) + (1:len);
   ## Power averaged over 250 Hz, a band of two harmonics, so that the envelopes show, in dB
   ## about each curve's own mean.
   band = ones (1, 2 * round (125 / (f(2) - f(1))) + 1);
-  smoothed = @(v) conv (abs (fft (v(at) .* window, 2 * (numel (f) - 1))(1:numel (f))).^2, ...
+  smoothed = @(v) conv (first_bins (abs (fft (v(at) .* window, 2 * bins)).^2, bins), ...
                         band / numel (band), "same");
   in_db = @(p) 10 * log10 (p) - mean (10 * log10 (p));
   X = smoothed (x);
@@ -182,29 +185,47 @@ function warped_example (outdir)
   spread = @(p) max (in_db (p)) - min (in_db (p));
   printf ("spread of the 250 Hz power, 32 ms: vowel %.0f dB, residual %.0f dB, tilt taken out %.0f dB\n", ...
           spread (X), spread (E), spread (U));
+
+  ## The whole loop, as a codec runs it: 20 ms frames, each analysed through a window into
+  ## its own predictor; the residual of each frame by tolvane_filter, and the vowel made again
+  ## from it by tolvane_iir, 1 / A(D), each side carrying its own state into the next frame
+  ## while the predictor changes under it.
+  hop = fs / 50;
+  analysis = [];
+  synthesis = [];
+  y = zeros (size (x));
+  for first = 1:hop:n - hop + 1
+    span = first:first + hop - 1;
+    a = tolvane_lpc (x(span) .* hanning (hop).', order, lambda);
+    [residual, analysis] = tolvane_filter (a, lambda, x(span), analysis);
+    [y(span), synthesis] = tolvane_iir (1, a, lambda, residual, synthesis);
+  endfor
+  error_level = max (abs (y - x)) / max (abs (x));
+  state_gap = max (abs (synthesis - analysis)) / max (abs (analysis));
+  printf ("analysis and resynthesis in %d frames of %d samples, a new predictor each:\n", ...
+          floor (n / hop), hop);
+  printf ("  the vowel back to %.1e of its peak; the two states agree to %.1e\n", ...
+          error_level, state_gap);
+  if (error_level > 1e-9 || state_gap > 1e-9)
+    error ("warped_example: resynthesis from the residual is off by %.1e (states %.1e)", ...
+           error_level, state_gap);
+  endif
   printf ("wrote %s, %s, %s and %s\n", fullfile (outdir, "warping.png"), ...
           fullfile (outdir, "taps.png"), fullfile (outdir, "warped-lp.png"), ...
           fullfile (outdir, "whitened.png"));
 endfunction
 
-## The all-pole envelope, in dB at the points D (each a value of the all-pass for one
-## frequency), of linear prediction of order p from the taps of a cascade with coefficient l.
-function e = lp_envelope (frame, p, l, D)
-  [a, g] = levinson_durbin (tolvane_acorr (frame, p, l), p);
-  A = polyval (fliplr (a), D);
-  e = 10 * log10 (g ./ abs (A).^2);
+## The all-pole envelope in dB, on the scale of a frame's |fft|^2, of linear prediction of
+## order p with the all-pass coefficient l, at `bins` frequencies from 0 to fs/2 (f, in Hz).
+function [e, f] = lp_envelope (frame, p, l, bins, fs)
+  [a, g] = tolvane_lpc (frame, p, l);
+  [h, f] = tolvane_freqz (1, a, l, bins, fs);
+  e = 10 * log10 (g * numel (frame) * abs (h).^2);
 endfunction
 
-## Levinson: the inverse filter a (a(1) = 1, a row of p + 1) and its prediction error g,
-## from the autocorrelation r(1..p+1).
-function [a, g] = levinson_durbin (r, p)
-  a = 1;
-  g = r(1);
-  for k = 1:p
-    kappa = -(a * r(k+1:-1:2)) / g;
-    a = [a 0] + kappa * [0 fliplr(a)];
-    g *= 1 - kappa^2;
-  endfor
+## The first `count` elements of v.
+function v = first_bins (v, count)
+  v = v(1:count);
 endfunction
 
 ## Row i: the state after sample i of a unit impulse, that is the response at every tap.
