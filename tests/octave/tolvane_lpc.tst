@@ -204,3 +204,24 @@
 %!error <p \(input 2\) must lie between 0 and 2147483646 after truncation toward zero, not -1.5$> tolvane_lpc (1, -1.5, 0.5)
 ## Arguments out of order: a class or shape error with the usage line
 %!error <p \(input 2\) must be a real numeric scalar, such as 12, not a double array of 100 elements; usage: \[a, g\] = tolvane_lpc\(x, p, lambda\)$> tolvane_lpc (1, ones (1, 100), 0.57)
+
+## The whole loop: frame by frame, a new predictor each frame, the residual of tolvane_filter
+## through tolvane_iir (1, a, lambda, e, s), each side carrying its own state, gives the
+## signal back and the two states agree.
+%!test
+%! randn ("seed", 26);
+%! x = filter (1, [1 -1.6 0.8], randn (4000, 1));
+%! for c = {0.576, 12, 320; -0.3, 4, 160; 0.85, 24, 256}.'
+%!   [lambda, p, hop] = c{:};
+%!   sa = []; ss = []; y = zeros (size (x));
+%!   for first = 1:hop:numel (x) - hop + 1
+%!     span = first:first + hop - 1;
+%!     a = tolvane_lpc (x(span) .* hanning (hop), p, lambda);
+%!     [e, sa] = tolvane_filter (a, lambda, x(span), sa);
+%!     [y(span), ss] = tolvane_iir (1, a, lambda, e, ss);
+%!   endfor
+%!   done = 1:first + hop - 1;
+%!   label = sprintf ("lambda %g, order %d, frames of %d", lambda, p, hop);
+%!   assert (max (abs (y(done) - x(done))) / max (abs (x)) <= 1e-9, label);
+%!   assert (max (abs (ss - sa)) / max (abs (sa)) <= 1e-9, ["states, " label]);
+%! endfor
