@@ -1,8 +1,9 @@
-// libFuzzer target: arbitrary calls of tolvane_filter, tolvane_acorr and tolvane_iir through
-// the stand-in host, under AddressSanitizer and UndefinedBehaviorSanitizer. Every call must
-// return what the documentation says (compared with the reference sums of the reference taps
-// and the reference pole-zero loop) or raise the tolvane:* error it names (or the host's own
-// out-of-memory error); no input may change; no mxCalloc block may outlive the call.
+// libFuzzer target: arbitrary calls of tolvane_filter, tolvane_acorr, tolvane_iir and
+// tolvane_lpc through the stand-in host, under AddressSanitizer and UndefinedBehaviorSanitizer.
+// Every call must return what the documentation says (compared with the reference sums of the
+// reference taps, the reference pole-zero loop and the reference recursion on those sums) or
+// raise the tolvane:* error it names (or the host's own out-of-memory error); no input may
+// change; no mxCalloc block may outlive the call.
 #include "fuzz_inputs.h"
 
 #include <cmath>
@@ -15,6 +16,7 @@ extern "C" const char* __asan_default_options()
 extern "C" void tolvane_filter_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_acorr_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_iir_gateway(int, mxArray*[], int, const mxArray*[]);
+extern "C" void tolvane_lpc_gateway(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
 
@@ -179,6 +181,56 @@ void checkAcorr(const std::vector<Made>& m, int order, const mxhost::Outcome& r)
         fail("tolvane_acorr's r differs from the reference: " + d);
 }
 
+// tolvane_lpc's checks in the gateway's order: count, class, shape, then p's value, where a
+// predictor needs p >= 0 after truncation. A result size_t cannot count is ours to refuse.
+std::string lpcOracle(const std::vector<Made>& m, int inputCount, int outputCount, double& order)
+{
+    if (inputCount < 3) return "tolvane:notEnoughInputs";
+    if (inputCount > 3) return "tolvane:tooManyInputs";
+    if (outputCount > 2) return "tolvane:tooManyOutputs";
+    if (!realFullDouble(m[0])) return "tolvane:xNotRealDouble";
+    if (!realNumeric(m[1])) return "tolvane:orderNotRealScalar";
+    if (!realNumeric(m[2])) return "tolvane:lambdaNotRealScalar";
+    if (!twoD(m[0].array)) return "tolvane:xNotMatrix";
+    if (numel(m[1].array) != 1) return "tolvane:orderNotRealScalar";
+    if (numel(m[2].array) != 1) return "tolvane:lambdaNotRealScalar";
+    order = std::trunc(firstAsDouble(m[1].array));
+    if (!std::isfinite(order)) return "tolvane:orderNotFinite";
+    if (order < 0 || order > 2147483646.0) return "tolvane:orderOutOfRange";
+    const std::size_t frames = vectorShape(m[0].array) ? 1 : columnsOf(m[0].array);
+    if (static_cast<double>(frames) * (order + 1) * sizeof(double) >
+        static_cast<double>(std::numeric_limits<std::size_t>::max()))
+        return "tolvane:resultTooLarge";
+    return "";
+}
+
+// a, frames x (p + 1) with one frame a row, and g, frames x 1, against ref::lpc per frame.
+void checkLpc(const std::vector<Made>& m, int order, int outputCount, const mxhost::Outcome& r)
+{
+    const mxArray* x = m[0].array;
+    const bool one = vectorShape(x);
+    const std::size_t frames = one ? 1 : columnsOf(x), count = one ? numel(x) : rowsOf(x);
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    const std::vector<double> samples = mxhost::doubles(x);
+    std::vector<double> wantA(frames * lags), wantG(frames);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const ref::Predictor p = ref::lpc(column(samples, count, f), order, firstAsDouble(m[2].array));
+        for (std::size_t k = 0; k < lags; ++k)
+            wantA[k * frames + f] = p.a[k];
+        wantG[f] = p.g;
+    }
+    expectDims(r.outputs[0], frames, lags, "a");
+    const std::string da = ref::compare(mxhost::doubles(r.outputs[0]), wantA, false);
+    if (!da.empty())
+        fail("tolvane_lpc's a differs from the reference: " + da);
+    if (outputCount < 2)
+        return;
+    expectDims(r.outputs[1], frames, 1, "g");
+    const std::string dg = ref::compare(mxhost::doubles(r.outputs[1]), wantG, false);
+    if (!dg.empty())
+        fail("tolvane_lpc's g differs from the reference: " + dg);
+}
+
 // Where each function takes what: the arguments that set the order (b's and a's lengths, or
 // order's value), lambda, the signal and the state; -1 where it takes none.
 struct Layout {
@@ -190,8 +242,9 @@ const Layout layouts[] = {
     {tolvane_filter_gateway, {0, -1}, -1, 1, 2, 3},
     {tolvane_acorr_gateway, {-1, -1}, 1, 2, 0, -1},
     {tolvane_iir_gateway, {0, 1}, -1, 2, 3, 4},
+    {tolvane_lpc_gateway, {-1, -1}, 1, 2, 0, -1},
 };
-enum Function { FILTER, ACORR, IIR };
+enum Function { FILTER, ACORR, IIR, LPC };
 
 }  // namespace
 
@@ -199,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     mxhost::setAllocationLimit(std::size_t(64) << 20);
     FuzzedDataProvider in(data, size);
-    const Function function = static_cast<Function>(in.ConsumeIntegralInRange(0, 2));
+    const Function function = static_cast<Function>(in.ConsumeIntegralInRange(0, 3));
     const Layout& layout = layouts[function];
     const int inputCount = in.ConsumeIntegralInRange(0, 6);
     const int outputCount = in.ConsumeIntegralInRange(0, 3);
@@ -225,7 +278,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!(orderGuess < 1e6))
         orderGuess = 1e6;
-    const std::size_t budget = static_cast<std::size_t>(200000.0 / (1.0 + orderGuess));
+    // tolvane_lpc's recursion takes about p^2 / 2 steps a frame, and a frame is at least a sample.
+    const double work = function == LPC ? (1.0 + orderGuess) * (1.0 + orderGuess) / 10.0 : 1.0 + orderGuess;
+    const std::size_t budget = static_cast<std::size_t>(200000.0 / work);
     for (int k = 0; k < inputCount; ++k) {
         const std::size_t slot = static_cast<std::size_t>(k);
         if (done[slot])
@@ -276,7 +331,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     double order = 0.0;
     const std::string wantError = function == FILTER ? filterOracle(made, inputCount, outputCount)
                                 : function == ACORR  ? acorrOracle(made, inputCount, outputCount, order)
-                                                     : iirOracle(made, inputCount, outputCount);
+                                : function == IIR    ? iirOracle(made, inputCount, outputCount)
+                                                     : lpcOracle(made, inputCount, outputCount, order);
     if (!r.ok) {
         if (!(r.id == "MATLAB:nomem" && wantError.empty()) && r.id != wantError)
             fail("error " + r.id + " (" + r.message + "), expected " +
@@ -287,8 +343,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkFilter(made, inputCount, outputCount, r);
     } else if (function == ACORR) {
         checkAcorr(made, static_cast<int>(order), r);
-    } else {
+    } else if (function == IIR) {
         checkIir(made, inputCount, outputCount, r);
+    } else {
+        checkLpc(made, static_cast<int>(order), outputCount, r);
     }
     mxhost::destroyAll();
     return 0;

@@ -1,7 +1,7 @@
 // The stand-in host as a Windows program, MATLAB.EXE: loads the modules, finds their gateways
 // and calls them, so the modules' imports resolve against this executable as against the real
 // one, and unloads them at the end as a host does at its exit. Usage: MATLAB.EXE tolvane.dll
-// tolvane_filter.dll tolvane_acorr.dll tolvane_iir.dll (prints the cases)
+// tolvane_filter.dll tolvane_acorr.dll tolvane_iir.dll tolvane_lpc.dll (prints the cases)
 #include "cases.h"
 
 #include <fcntl.h>
@@ -50,15 +50,16 @@ bool unload(const Module& m, const char* path)
 
 int main(int argc, char** argv)
 {
-    const int count = 4;
+    const int count = 5;
     if (argc != count + 1) {
         std::fprintf(stderr, "usage: MATLAB.EXE tolvane.dll tolvane_filter.dll tolvane_acorr.dll "
-                             "tolvane_iir.dll\n");
+                             "tolvane_iir.dll tolvane_lpc.dll\n");
         return 2;
     }
-    const Module modules[count] = {load(argv[1]), load(argv[2]), load(argv[3]), load(argv[4])};
+    const Module modules[count] = {load(argv[1]), load(argv[2]), load(argv[3]), load(argv[4]),
+                                   load(argv[5])};
     const mxhost::Gateways gateways{modules[0].gateway, modules[1].gateway, modules[2].gateway,
-                                    modules[3].gateway};
+                                    modules[3].gateway, modules[4].gateway};
     for (const Module& m : modules)
         if (m.gateway == nullptr)
             return 1;

@@ -1,5 +1,6 @@
-// tolvane_filter, tolvane_acorr and tolvane_iir driven through the stand-in host, against the
-// reference sums of the reference taps and the reference pole-zero loop.
+// tolvane_filter, tolvane_acorr, tolvane_iir and tolvane_lpc driven through the stand-in host,
+// against the reference sums of the reference taps, the reference pole-zero loop and the
+// reference recursion on those sums.
 #include "messages.h"
 #include "mxhost.h"
 #include "reference.h"
@@ -15,6 +16,7 @@
 extern "C" void tolvane_filter_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_acorr_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_iir_gateway(int, mxArray*[], int, const mxArray*[]);
+extern "C" void tolvane_lpc_gateway(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
 
@@ -23,6 +25,7 @@ using Inputs = std::vector<const mxArray*>;
 const std::string filterUsage = "usage: [y, state] = tolvane_filter(b, lambda, x[, state])";
 const std::string acorrUsage = "usage: r = tolvane_acorr(x, order, lambda)";
 const std::string iirUsage = "usage: [y, zf] = tolvane_iir(b, a, lambda, x[, zi])";
+const std::string lpcUsage = "usage: [a, g] = tolvane_lpc(x, p, lambda)";
 
 mxArray* matrix(std::size_t rows, std::size_t columns, const std::vector<double>& v)
 {
@@ -484,6 +487,223 @@ TEST_F(CompanionTest, IirRejectsBadCalls)
         {"a = [1 2 1], lambda 1: loop gain 0", [&] { Inputs in = with(1, row({1, 2, 1})); in[2] = scalar(1); return in; }, "tolvane:aNotCausal", 1, notCausal.c_str()},
         {"a = [0.25 -1], lambda -0.25: loop gain 0", [&] { Inputs in = with(1, row({0.25, -1})); in[2] = scalar(-0.25); return in; }, "tolvane:aNotCausal", 1, "a (input 2) with lambda -0.25 makes"},
     });
+}
+
+// The predictors of x's frames as tolvane_lpc lays them out: a, frames x (p + 1) with one frame
+// a row, and g, frames x 1, in storage order, each frame from ref::lpc.
+struct Predictors {
+    std::vector<double> a, g;
+};
+
+Predictors lpcOfFrames(const std::vector<double>& x, std::size_t rows, std::size_t columns,
+                       int order, double lambda)
+{
+    const bool oneFrame = rows <= 1 || columns <= 1;
+    const std::size_t frames = oneFrame ? 1 : columns;
+    const std::size_t count = oneFrame ? rows * columns : rows;
+    const std::size_t lags = static_cast<std::size_t>(order) + 1;
+    Predictors want{std::vector<double>(frames * lags), std::vector<double>(frames)};
+    for (std::size_t f = 0; f < frames; ++f) {
+        const ref::Predictor p = ref::lpc(columnOf(x, count, f), order, lambda);
+        for (std::size_t k = 0; k < lags; ++k)
+            want.a[k * frames + f] = p.a[k];
+        want.g[f] = p.g;
+    }
+    return want;
+}
+
+// 2^-537: its square is the least subnormal, so sums of a few such samples, divided by the
+// frame's length, round to a handful of the least subnormals.
+const double tiny = std::ldexp(1.0, -537);
+
+TEST_F(CompanionTest, LpcMatchesTheReferencePerFrame)
+{
+    enum Edit { NONE, SILENT_FRAME, NAN_IN_FRAME, INF_IN_FRAME, ALL_TINY };
+    struct Case {
+        const char* name;
+        double p, lambda;
+        std::size_t rows, columns;  // x
+        Edit edit;                  // to frame 1, or to every sample for ALL_TINY
+    };
+    const std::vector<Case> cases = {
+        {"row frame, p 12", 12, 0.57, 1, 320, NONE},
+        {"column frame, p 20", 20, -0.45, 320, 1, NONE},
+        {"one sample", 3, 0.5, 1, 1, NONE},
+        {"p 0: a = 1, g the power", 0, 0.57, 1, 100, NONE},
+        {"p 2.9 truncates to 2", 2.9, 0.57, 1, 50, NONE},
+        {"p -0.5 truncates to 0", -0.5, 0.57, 50, 1, NONE},
+        {"lambda 0: plain lpc", 10, 0.0, 200, 3, NONE},
+        {"p beyond the frame's length", 40, 0.57, 16, 2, NONE},
+        {"past 64 sections", 70, 0.57, 1, 1000, NONE},
+        {"three frames, fewer than four together", 8, 0.57, 64, 3, NONE},
+        {"four frames together", 8, 0.6, 64, 4, NONE},
+        {"nine frames: two fours and one alone", 16, -0.3, 100, 9, NONE},
+        {"300 frames, more than one batch", 12, 0.57, 64, 300, NONE},
+        {"p 1000: batches of 65 frames", 1000, 0.57, 8, 70, NONE},
+        {"a silent frame among four", 6, 0.57, 50, 5, SILENT_FRAME},
+        {"NaN stays in its frame", 6, 0.57, 50, 5, NAN_IN_FRAME},
+        {"Inf in a frame", 6, -0.57, 50, 6, INF_IN_FRAME},
+        {"lambda 1: the first step stops", 5, 1.0, 40, 2, NONE},
+        {"lambda -1, a row", 5, -1.0, 1, 40, NONE},
+        {"subnormal sums: |kappa| = 1 at the first step", 4, 0.0, 1, 3, ALL_TINY},
+        {"empty x: one frame of no samples", 4, 0.57, 0, 0, NONE},
+        {"0 x 3 x: one frame of no samples", 4, 0.57, 0, 3, NONE},
+    };
+    for (const Case& c : cases) {
+        const int order = static_cast<int>(std::trunc(c.p));
+        const std::size_t frames = c.rows <= 1 || c.columns <= 1 ? 1 : c.columns;
+        std::vector<double> x = noise(c.rows * c.columns, 31 + c.rows * c.columns);
+        const std::size_t second = c.rows;  // frame 1's first sample, in a matrix x
+        if (c.edit == SILENT_FRAME) std::fill(x.begin() + second, x.begin() + 2 * second, 0.0);
+        if (c.edit == NAN_IN_FRAME) x[second + 3] = std::nan("");
+        if (c.edit == INF_IN_FRAME) x[second + 3] = -INFINITY;
+        if (c.edit == ALL_TINY) std::fill(x.begin(), x.end(), tiny);
+        const mxhost::Outcome r = call(tolvane_lpc_gateway, 2, {matrix(c.rows, c.columns, x), scalar(c.p), scalar(c.lambda)});
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+        const Predictors want = lpcOfFrames(x, c.rows, c.columns, order, c.lambda);
+        EXPECT_EQ(mxhost::dims(r.outputs[0]), (std::vector<std::size_t>{frames, static_cast<std::size_t>(order + 1)})) << c.name;
+        EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[0]), want.a, false), "") << c.name << ": a";
+        EXPECT_EQ(mxhost::dims(r.outputs[1]), (std::vector<std::size_t>{frames, 1})) << c.name;
+        EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[1]), want.g, false), "") << c.name << ": g";
+        mxhost::destroyAll();
+    }
+}
+
+// What the help promises where lpc would give NaN or an unstable filter, written out rather
+// than taken from the reference: a = [1 0 ... 0] with g = 0 for a silent frame or one of no
+// samples, and with g = R(1) / N where the first step's error would be 0 (lambda 1 or -1,
+// subnormal sums); a frame with a NaN has NaN in a(2:end) and g.
+TEST_F(CompanionTest, LpcSilentAndDegenerateFramesGiveWhatTheHelpSays)
+{
+    const std::vector<double> x = noise(40, 41), three = {tiny, tiny, tiny};
+    std::vector<double> withNan = x;
+    withNan[7] = std::nan("");
+    const double power = ref::acorr(x, 0, 0.0)[0] / 40.0;
+    const struct {
+        const char* name;
+        const mxArray* x;
+        double lambda;
+        std::vector<double> a;  // NaN: any NaN
+        double g;
+    } cases[] = {
+        {"silent frame", row(std::vector<double>(40, 0.0)), 0.57, {1, 0, 0, 0, 0}, 0.0},
+        {"signed zeros", row({-0.0, 0.0, -0.0}), 0.57, {1, 0, 0, 0, 0}, 0.0},
+        {"no samples", matrix(0, 0, {}), 0.57, {1, 0, 0, 0, 0}, 0.0},
+        {"lambda 1", row(x), 1.0, {1, 0, 0, 0, 0}, power},
+        {"lambda -1", column(x), -1.0, {1, 0, 0, 0, 0}, power},
+        {"subnormal sums", row(three), 0.0, {1, 0, 0, 0, 0}, std::ldexp(1.0, -1074)},
+        {"NaN", row(withNan), 0.57, {1, NAN, NAN, NAN, NAN}, NAN},
+    };
+    for (const auto& c : cases) {
+        const mxhost::Outcome r = call(tolvane_lpc_gateway, 2, {c.x, scalar(4), scalar(c.lambda)});
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+        EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[0]), c.a, false), "") << c.name << ": a";
+        EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[1]), {c.g}, false), "") << c.name << ": g";
+    }
+}
+
+// With g not asked for, it goes to a block of the call's own (TearDown: none outlives it).
+TEST_F(CompanionTest, LpcWithOneOutputOrNoneGivesA)
+{
+    const std::vector<double> x = noise(5 * 60, 43);
+    for (int outputCount : {0, 1})
+        for (std::size_t columns : {1, 5}) {
+            const std::size_t rows = x.size() / columns;
+            const mxhost::Outcome r = call(tolvane_lpc_gateway, outputCount, {matrix(rows, columns, x), scalar(7), scalar(0.57)});
+            ASSERT_TRUE(r.ok) << outputCount << " outputs, " << columns << " frames: " << r.message;
+            EXPECT_EQ(r.outputs.size(), 1u);
+            EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[0]), lpcOfFrames(x, rows, columns, 7, 0.57).a), "")
+                << outputCount << " outputs, " << columns << " frames";
+            mxhost::destroyAll();
+        }
+}
+
+// p and lambda may be of any real numeric class, sparse too; a sparse zero stores no element.
+TEST_F(CompanionTest, LpcReadsPAndLambdaOfAnyRealNumericClass)
+{
+    mxArray* single = mxhost::makeArray(mxSINGLE_CLASS, {1, 1});
+    const float twoAndAHalf = 2.5f;
+    std::memcpy(mxhost::data(single), &twoAndAHalf, sizeof twoAndAHalf);
+    mxArray* int8 = mxhost::makeArray(mxINT8_CLASS, {1, 1});
+    const int8_t minusOne = -1;
+    std::memcpy(mxhost::data(int8), &minusOne, sizeof minusOne);
+    const struct {
+        const char* name;
+        const mxArray* p;
+        const mxArray* lambda;
+        int order;
+        double value;
+    } cases[] = {
+        {"single p 2.5", single, scalar(0.5), 2, 0.5},
+        {"int8 lambda -1", scalar(3), int8, 3, -1.0},
+        {"sparse p and lambda", mxhost::makeSparse(1, 1, {4}), mxhost::makeSparse(1, 1, {0.25}), 4, 0.25},
+        {"sparse 0 p", mxhost::makeSparse(1, 1, {0}), scalar(0.5), 0, 0.5},
+    };
+    const std::vector<double> x = noise(40, 9);
+    for (const auto& c : cases) {
+        const mxhost::Outcome r = call(tolvane_lpc_gateway, 2, {row(x), c.p, c.lambda});
+        ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+        const Predictors want = lpcOfFrames(x, 1, x.size(), c.order, c.value);
+        EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[0]), want.a), "") << c.name << ": a";
+        EXPECT_EQ(ref::compare(mxhost::doubles(r.outputs[1]), want.g), "") << c.name << ": g";
+    }
+}
+
+TEST_F(CompanionTest, LpcRejectsBadCalls)
+{
+    auto ok = [] { return Inputs{row({1, 2, 3, 4}), scalar(2), scalar(0.5)}; };
+    auto with = [ok](std::size_t slot, mxArray* a) { Inputs in = ok(); in[slot] = a; return in; };
+    const std::string scalarOf = " must be a real numeric scalar, such as ";
+    const std::string range = "p (input 2) must lie between 0 and 2147483646 after truncation toward zero, not ";
+    expectErrors(tolvane_lpc_gateway, lpcUsage, {
+        {"no inputs", [] { return Inputs{}; }, "tolvane:notEnoughInputs", 1, "needs 3 inputs (x, p, lambda), got 0"},
+        {"two inputs", [] { return Inputs{row({1}), scalar(2)}; }, "tolvane:notEnoughInputs", 1, "needs 3 inputs (x, p, lambda), got 2"},
+        {"four inputs", [&] { Inputs in = ok(); in.push_back(scalar(0)); return in; }, "tolvane:tooManyInputs", 1, "takes 3 inputs (x, p, lambda), got 4"},
+        {"three outputs", ok, "tolvane:tooManyOutputs", 3, "returns two outputs, the predictor and its error, but 3 were asked for"},
+        {"single x", [&] { return with(0, mxhost::makeArray(mxSINGLE_CLASS, {1, 3})); }, "tolvane:xNotRealDouble", 1, "x (input 1) must be a real, full double vector or matrix, not a single array; convert with double(); usage"},
+        {"complex x", [&] { return with(0, mxhost::makeDouble(1, 2, {1, 2}, {0, 1})); }, "tolvane:xNotRealDouble", 1, "x (input 1) must be a real, full double vector or matrix, not a complex double array; usage"},
+        {"sparse x", [&] { return with(0, mxhost::makeSparse(3, 1, {1, 0, 2})); }, "tolvane:xNotRealDouble", 1, "not a sparse double array; convert with full(); usage"},
+        {"cell x", [&] { return with(0, mxhost::makeArray(mxCELL_CLASS, {1, 3})); }, "tolvane:xNotRealDouble", 1, "not a cell array; convert with cell2mat() or pass the array itself; usage"},
+        {"char p", [&] { return with(1, mxhost::makeArray(mxCHAR_CLASS, {1, 1})); }, "tolvane:orderNotRealScalar", 1, ("p (input 2)" + scalarOf + "12, not a char array; usage").c_str()},
+        {"complex p", [&] { return with(1, mxhost::makeDouble(1, 1, {2}, {1})); }, "tolvane:orderNotRealScalar", 1, "p (input 2) must be a real numeric scalar, such as 12, not a complex double array"},
+        {"logical lambda", [&] { return with(2, mxhost::makeArray(mxLOGICAL_CLASS, {1, 1})); }, "tolvane:lambdaNotRealScalar", 1, ("lambda (input 3)" + scalarOf + "0.57, not a logical array; usage").c_str()},
+        {"struct lambda", [&] { return with(2, mxhost::makeArray(mxSTRUCT_CLASS, {1, 1})); }, "tolvane:lambdaNotRealScalar", 1, "lambda (input 3) must be a real numeric scalar, such as 0.57, not a struct array"},
+        {"3-D x", [&] { return with(0, mxhost::makeArray(mxDOUBLE_CLASS, {2, 2, 2})); }, "tolvane:xNotMatrix", 1, "x (input 1) must be a vector or a matrix with one frame a column, not an array of 3 dimensions; usage"},
+        {"vector p", [&] { return with(1, row({2, 3})); }, "tolvane:orderNotRealScalar", 1, ("p (input 2)" + scalarOf + "12, not a double array of 2 elements; usage").c_str()},
+        {"empty p", [&] { return with(1, row({})); }, "tolvane:orderNotRealScalar", 1, "not a double array of 0 elements; usage"},
+        {"vector lambda", [&] { return with(2, row({0.5, 0.5, 0.5})); }, "tolvane:lambdaNotRealScalar", 1, ("lambda (input 3)" + scalarOf + "0.57, not a double array of 3 elements; usage").c_str()},
+        {"NaN p", [&] { return with(1, scalar(std::nan(""))); }, "tolvane:orderNotFinite", 1, "p (input 2) must be finite, not "},
+        {"-Inf p", [&] { return with(1, scalar(-INFINITY)); }, "tolvane:orderNotFinite", 1, "p (input 2) must be finite, not "},
+        {"p -1", [&] { return with(1, scalar(-1)); }, "tolvane:orderOutOfRange", 1, (range + "-1").c_str()},
+        {"p -1.5", [&] { return with(1, scalar(-1.5)); }, "tolvane:orderOutOfRange", 1, (range + "-1.5").c_str()},
+        {"sparse p of -2", [&] { return with(1, mxhost::makeSparse(1, 1, {-2})); }, "tolvane:orderOutOfRange", 1, (range + "-2").c_str()},
+        {"p 2^31 - 1", [&] { return with(1, scalar(2147483647.0)); }, "tolvane:orderOutOfRange", 1, (range + "2147483647").c_str()},
+        // Which check comes first where two fail: count, class, shape, value.
+        {"four inputs, three outputs", [&] { Inputs in = ok(); in.push_back(scalar(0)); return in; }, "tolvane:tooManyInputs", 3},
+        {"3-D x, char lambda", [&] { Inputs in = with(0, mxhost::makeArray(mxDOUBLE_CLASS, {1, 1, 2})); in[2] = mxhost::makeArray(mxCHAR_CLASS, {1, 1}); return in; }, "tolvane:lambdaNotRealScalar", 1},
+        {"3-D x, vector p", [&] { Inputs in = with(0, mxhost::makeArray(mxDOUBLE_CLASS, {1, 1, 2})); in[1] = row({1, 2}); return in; }, "tolvane:xNotMatrix", 1},
+        {"p -1, vector lambda", [&] { Inputs in = with(1, scalar(-1)); in[2] = row({0.5, 0.5}); return in; }, "tolvane:lambdaNotRealScalar", 1},
+        {"NaN p, no x", [&] { Inputs in = with(1, scalar(std::nan(""))); in[0] = matrix(0, 0, {}); return in; }, "tolvane:orderNotFinite", 1},
+    });
+}
+
+// An a that size_t cannot count the bytes of is ours to refuse (a 32-bit build); one the host
+// cannot give is the host's; either way nothing of the call survives.
+TEST_F(CompanionTest, LpcResultTooLargeLeavesNothingBehind)
+{
+    const Inputs in = {matrix(2, 2, {1, 2, 3, 4}), scalar(268435456.0), scalar(0.5)};
+    const std::size_t arraysBefore = mxhost::liveArrays();
+    mxhost::setAllocationLimit(std::size_t(256) << 20);
+    const mxhost::Outcome r = call(tolvane_lpc_gateway, 2, in);
+    mxhost::setAllocationLimit(static_cast<std::size_t>(-1));
+    EXPECT_FALSE(r.ok);
+    if (sizeof(std::size_t) < 8) {
+        EXPECT_EQ(r.id, "tolvane:resultTooLarge") << r.message;
+        EXPECT_EQ(r.message, "a (output 1) would be 2 x 268435457 doubles, more than this platform can address");
+    } else {
+        EXPECT_EQ(r.id, "MATLAB:nomem") << r.message;
+    }
+    EXPECT_EQ(mxhost::liveArrays(), arraysBefore) << "an output outlived the failed call";
 }
 
 }  // namespace

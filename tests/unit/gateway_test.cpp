@@ -16,6 +16,7 @@
 extern "C" void tolvane_filter_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_acorr_gateway(int, mxArray*[], int, const mxArray*[]);
 extern "C" void tolvane_iir_gateway(int, mxArray*[], int, const mxArray*[]);
+extern "C" void tolvane_lpc_gateway(int, mxArray*[], int, const mxArray*[]);
 
 namespace {
 
@@ -319,6 +320,14 @@ TEST(GatewaySwappedArguments, NameTheArgumentAndGiveTheUsageLine)
          "tolvane:lambdaNotRealScalar",
          "lambda (input 3)" + scalarWanted + "0.75" + vectorGiven +
              "usage: [y, zf] = tolvane_iir(b, a, lambda, x[, zi])"},
+        {"tolvane_lpc(12, 0.57, x)", tolvane_lpc_gateway, {scalar(12), scalar(0.57), row(x)},
+         "tolvane:lambdaNotRealScalar",
+         "lambda (input 3)" + scalarWanted + "0.57" + vectorGiven +
+             "usage: [a, g] = tolvane_lpc(x, p, lambda)"},
+        {"tolvane_lpc(x', x, 0.57)", tolvane_lpc_gateway, {column(x), row(x), scalar(0.57)},
+         "tolvane:orderNotRealScalar",
+         "p (input 2)" + scalarWanted + "12" + vectorGiven +
+             "usage: [a, g] = tolvane_lpc(x, p, lambda)"},
     };
     for (const Case& c : cases) {
         const mxhost::Outcome r = mxhost::call(c.gateway, 1, c.inputs);
@@ -406,6 +415,7 @@ TEST(GatewayExitHook, EveryCallRegistersTheWorkersStopAndCallsWorkAfterUnload)
     const std::vector<double> a = {1.0, 0.3, -0.2};
     std::vector<double> iirState(4, 0.0);
     const std::vector<double> iirY = ref::iir(b, a, 0.6, x, iirState);
+    const std::vector<double> lpcA = ref::lpc(x, 3, 0.6).a;
     struct Case {
         const char* name;
         mxhost::Gateway gateway;
@@ -417,6 +427,7 @@ TEST(GatewayExitHook, EveryCallRegistersTheWorkersStopAndCallsWorkAfterUnload)
         {"tolvane_filter", tolvane_filter_gateway, [&] { return std::vector<const mxArray*>{row(b), scalar(0.6), row(x)}; }, y},
         {"tolvane_acorr", tolvane_acorr_gateway, [&] { return std::vector<const mxArray*>{row(x), scalar(3), scalar(0.6)}; }, r},
         {"tolvane_iir", tolvane_iir_gateway, [&] { return std::vector<const mxArray*>{row(b), row(a), scalar(0.6), row(x)}; }, iirY},
+        {"tolvane_lpc", tolvane_lpc_gateway, [&] { return std::vector<const mxArray*>{row(x), scalar(3), scalar(0.6)}; }, lpcA},
     };
     const auto keepBusy = [](void*, int, int) {};
     for (const Case& c : cases) {

@@ -133,6 +133,46 @@ inline std::vector<double> acorr(const std::vector<double>& x, int order, double
     return r;
 }
 
+// Warped linear prediction of one frame: a[0..order] and the final error g.
+struct Predictor {
+    std::vector<double> a;
+    double g;
+};
+
+// From the frame's sums r = acorr(x) / N, each quotient rounded once (a frame of no samples has
+// r = 0), the Levinson-Durbin recursion as tolvane_lpc's help writes it: e = r[0], a = [1, 0,
+// ..., 0]; step i takes acc = r[i] + a[1]*r[i-1] + ... + a[i-1]*r[1] left to right, kappa =
+// -(acc / e) and next = e * (1 - kappa*kappa); unless next <= 0, which ends the recursion with
+// the step not taken, a[j] <- a[j] + kappa*a[i-j] from a copy of the old a, a[i] = kappa and
+// e = next. r[0] <= 0 (silent) takes no step; g is the last e.
+inline Predictor lpc(const std::vector<double>& x, int order, double lambda)
+{
+    std::vector<double> r = acorr(x, order, lambda);
+    if (!x.empty())
+        for (double& v : r)
+            v = rounded(v / static_cast<double>(x.size()));
+    Predictor p{std::vector<double>(static_cast<std::size_t>(order + 1), 0.0), r[0]};
+    std::vector<double>& a = p.a;
+    a[0] = 1.0;
+    if (r[0] <= 0.0)
+        return p;
+    for (std::size_t i = 1; i < a.size(); ++i) {
+        double acc = r[i];
+        for (std::size_t j = 1; j < i; ++j)
+            acc = rounded(acc + rounded(a[j] * r[i - j]));
+        const double kappa = -rounded(acc / p.g);
+        const double next = rounded(p.g * rounded(1.0 - rounded(kappa * kappa)));
+        if (next <= 0.0)
+            break;
+        const std::vector<double> old = a;
+        for (std::size_t j = 1; j < i; ++j)
+            a[j] = rounded(old[j] + rounded(kappa * old[i - j]));
+        a[i] = kappa;
+        p.g = next;
+    }
+    return p;
+}
+
 // The correlation carried on from any state and any sums: r[k] <- r[k] + samples[i] * tap_k(i)
 // for i ascending, state carried as in cascade. From rest with r at -0.0 it is acorr.
 inline void correlate(const std::vector<double>& samples, int order, double lambda,

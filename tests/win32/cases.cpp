@@ -282,6 +282,70 @@ int runCases(const Gateways& gateways, std::FILE* out)
     p.run(gateways.iir, "iir, a(1) = 0", {row({1}), row({0, 1}), scalar(0.5), row({1})}, 1, false);
     p.run(gateways.iir, "iir, loop gain 0", {row({1}), row({0.5, 1}), scalar(0.5), row({1})}, 1, false);
 
+    // Warped LPC: orders across the schedules and past the frame's length, one to nine frames
+    // (the recursion takes four at a time), lambda 1 (the first step stops), more frames than
+    // one batch; special values, silent and subnormal frames; bad calls. Long outputs as digests.
+    {
+        const double lpcLambdas[] = {0.57, -0.8, 0.0, 0.95, 1.0};
+        int variant = 0;
+        for (int order : {0, 1, 7, 16, 33, 64, 65, 300})
+            for (int length : {0, 1, 63, 200, 2049})
+                for (std::size_t frames : {1, 3, 4, 5, 9}) {
+                    // A signal of one row is one frame, whatever its length.
+                    if (length <= 1 && frames > 1)
+                        continue;
+                    std::vector<double> x(static_cast<std::size_t>(length) * frames);
+                    for (double& v : x)
+                        v = n.uniform();
+                    const double lambda = lpcLambdas[variant++ % 5];
+                    const std::size_t rows = frames == 1 ? 1 : static_cast<std::size_t>(length);
+                    const std::size_t columns = frames == 1 ? static_cast<std::size_t>(length) : frames;
+                    const std::string what = "lpc, order " + std::to_string(order) + ", length " +
+                                             std::to_string(length) + ", " +
+                                             std::to_string(frames) + " frames";
+                    p.run(gateways.lpc, what.c_str(),
+                          {makeDouble(rows, columns, x), scalar(order), scalar(lambda)}, 2, false,
+                          frames * static_cast<std::size_t>(order + 1) > 600);
+                }
+        std::vector<double> x(300 * 16);
+        for (double& v : x)
+            v = n.uniform();
+        p.run(gateways.lpc, "lpc, 300 frames of 16, order 12",
+              {makeDouble(16, 300, x), scalar(12), scalar(0.57)}, 2, false, true);
+        p.run(gateways.lpc, "lpc, 70 frames of 8, order 1000",
+              {makeDouble(8, 70, std::vector<double>(x.begin(), x.begin() + 560)), scalar(1000),
+               scalar(-0.57)}, 2, false, true);
+    }
+    for (uint64_t a : specials) {
+        std::vector<double> x(4 * 5);
+        for (double& v : x)
+            v = n.uniform();
+        x[7] = fromBits(a);
+        p.run(gateways.lpc, "lpc, special sample in frame 1 of 4",
+              {makeDouble(5, 4, x), scalar(3), scalar(0.6)}, 2, false);
+    }
+    {
+        const double tiny = 0x1.0p-537;
+        p.run(gateways.lpc, "lpc, silent frame and signed zeros",
+              {makeDouble(3, 2, {0.0, -0.0, 0.0, 1.0, -0.5, 0.25}), scalar(4), scalar(0.5)}, 2, false);
+        p.run(gateways.lpc, "lpc, subnormal sums", {row({tiny, tiny, tiny}), scalar(4), scalar(0.0)}, 2, false);
+        p.run(gateways.lpc, "lpc, 0 x 3 x is one frame of no samples",
+              {makeArray(mxDOUBLE_CLASS, {0, 3}), scalar(3), scalar(0.5)}, 2, false);
+        p.run(gateways.lpc, "lpc, p 2.9",
+              {row({1, 2, 3}), scalar(2.9), scalar(0.3)}, 2, false);
+        p.run(gateways.lpc, "lpc, p -0.5", {row({1, 2, 3}), scalar(-0.5), scalar(0.3)}, 2, false);
+        p.run(gateways.lpc, "lpc, no outputs asked, 3 frames",
+              {makeDouble(2, 3, {1, 2, 3, 4, 5, 6}), scalar(2), scalar(0.5)}, 0, false);
+    }
+    p.run(gateways.lpc, "lpc, four inputs", {row({1}), scalar(1), scalar(0.5), row({1})}, 1, false);
+    p.run(gateways.lpc, "lpc, three outputs", {row({1}), scalar(1), scalar(0.5)}, 3, false);
+    p.run(gateways.lpc, "lpc, complex x", {makeDouble(1, 1, {1}, {1}), scalar(1), scalar(0.5)}, 1, false);
+    p.run(gateways.lpc, "lpc, 3-D x", {makeArray(mxDOUBLE_CLASS, {2, 2, 2}), scalar(1), scalar(0.5)}, 1, false);
+    p.run(gateways.lpc, "lpc, vector lambda", {row({1}), scalar(1), row({0.5, 0.5})}, 1, false);
+    p.run(gateways.lpc, "lpc, NaN p", {row({1}), scalar(std::numeric_limits<double>::quiet_NaN()), scalar(0.5)}, 1, false);
+    p.run(gateways.lpc, "lpc, p -1", {row({1}), scalar(-1), scalar(0.5)}, 1, false);
+    p.run(gateways.lpc, "lpc, p 2^31 - 1", {row({1}), scalar(2147483647.0), scalar(0.5)}, 1, false);
+
     // Calls big enough for the worker threads, with TOLVANE_THREADS at 1 and then unset (the
     // hardware's count), every module unloaded through its exit hook after each round, as
     // clear does, and called again. Each line must match the native build's, which itself
@@ -313,7 +377,10 @@ int runCases(const Gateways& gateways, std::FILE* out)
                   {row(std::vector<double>(b.begin(), b.begin() + 41)), row({1, -0.5, 0.3}),
                    scalar(0.57), makeDouble(shorter.size() / 4, 4, shorter)},
                   2, false, true);
-            for (Gateway g : {gateways.tolvane, gateways.filter, gateways.acorr, gateways.iir})
+            p.run(gateways.lpc, (what + ", lpc, order 512, 2^16 samples").c_str(),
+                  {makeDouble(x.size(), 1, x), scalar(512), scalar(0.57)}, 2, false, true);
+            for (Gateway g : {gateways.tolvane, gateways.filter, gateways.acorr, gateways.iir,
+                              gateways.lpc})
                 std::fprintf(out, "%d %s, unloaded: %s\n", p.count++, what.c_str(),
                              unload(g) ? "exit hook ran" : "no exit hook");
         }

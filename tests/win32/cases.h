@@ -9,12 +9,13 @@
 
 namespace mxhost {
 
-// The four functions' gateways, however the caller found them.
+// The five functions' gateways, however the caller found them.
 struct Gateways {
     Gateway tolvane;
     Gateway filter;
     Gateway acorr;
     Gateway iir;
+    Gateway lpc;
 };
 
 // Runs every case through the gateways and prints one line each to out; returns the case count.
