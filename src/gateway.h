@@ -197,6 +197,71 @@ inline bool requireScalar(const mxArray* a, const char* id, const char* name, co
     return false;
 }
 
+// A vector (or an empty array) of two dimensions: one row or one column.
+inline bool isVectorShape(const mxArray* a)
+{
+    return mxGetNumberOfDimensions(a) == 2 && (mxGetM(a) <= 1 || mxGetN(a) <= 1);
+}
+
+// The state of a filter over channels, as tolvane_filter and tolvane_iir take and return it:
+// order + 1 values a channel, a 1 x (order + 1) row for one channel (given as a row or a
+// column), (order + 1) x channels for a matrix of channels, [] for rest.
+struct ChannelState {
+    bool oneChannel;
+    std::size_t length;    // order + 1
+    std::size_t channels;
+};
+
+// Whether `given`, the argument `name` ("state (input 4)"), has the state's size or is empty;
+// fails with tolvane:stateWrongSize otherwise. Pre: given is a real double array.
+inline bool requireStateSize(const mxArray* given, const ChannelState& state, const char* name)
+{
+    if (mxGetNumberOfElements(given) == 0)
+        return true;
+    const bool fits = state.oneChannel
+        ? isVectorShape(given) && mxGetNumberOfElements(given) == state.length
+        : mxGetNumberOfDimensions(given) == 2 && mxGetM(given) == state.length &&
+              mxGetN(given) == state.channels;
+    if (fits)
+        return true;
+    if (state.oneChannel)
+        fail("tolvane:stateWrongSize",
+             "%s must hold order + 1 = %zu elements for one channel, as a row or a column, or "
+             "be []; got %s array",
+             name, state.length, sizeOf(mxGetM(given), mxGetN(given)).text);
+    else
+        fail("tolvane:stateWrongSize",
+             "%s must be (order + 1) x channels = %zu x %zu, one column a channel, or []; got "
+             "%s array",
+             name, state.length, state.channels, sizeOf(mxGetM(given), mxGetN(given)).text);
+    return false;
+}
+
+// The doubles the kernel runs the state in, holding `start` (or zeros where start is null or
+// empty): the state output outputs[slot] when the caller asked for it, else a block the host
+// releases after the call. Pre: start, where not null, has passed requireStateSize.
+inline double* channelStateBlock(const ChannelState& state, const mxArray* start,
+                                 int outputCount, mxArray* outputs[], int slot)
+{
+    const std::size_t n = state.length * state.channels;
+    double* values;
+    if (outputCount > slot) {
+        mxArray* out = state.oneChannel ? mxCreateDoubleMatrix(1, state.length, mxREAL)
+                                        : mxCreateDoubleMatrix(state.length, state.channels,
+                                                               mxREAL);
+        outputs[slot] = out;
+        values = mxGetPr(out);
+    } else {
+        values = static_cast<double*>(mxCalloc(n, sizeof(double)));
+    }
+    if (start != nullptr && mxGetNumberOfElements(start) != 0) {
+        const double* from = mxGetPr(start);
+        for (std::size_t k = 0; k < n; ++k)
+            values[k] = from[k];
+    }
+    return values;
+}
+
 // Largest order whose state length order + 1 still fits the kernel's int32_t.
 const double ORDER_MAX = static_cast<double>(std::numeric_limits<int32_t>::max() - 1);
 

@@ -12,11 +12,6 @@ enum InputSlot { IN_B = 0, IN_A, IN_LAMBDA, IN_X, IN_STATE, IN_COUNT_MAX };
 enum OutputSlot { OUT_Y = 0, OUT_STATE, OUT_COUNT_MAX };
 const int IN_COUNT_MIN = IN_X + 1;
 
-bool isVectorShape(const mxArray* a)
-{
-    return mxGetNumberOfDimensions(a) == 2 && (mxGetM(a) <= 1 || mxGetN(a) <= 1);
-}
-
 }  // namespace
 
 // The host calls this for every call of tolvane_iir: [y, zf] = tolvane_iir(b, a, lambda, x[,
@@ -108,23 +103,10 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
         return fail("tolvane:stateTooLarge",
                     "the taps would be %zu x %zu doubles, more than this platform can address",
                     stateLength, channels);
-    const bool hasStart = hasState && mxGetNumberOfElements(inputs[IN_STATE]) != 0;
-    if (hasStart) {
-        const mxArray* s = inputs[IN_STATE];
-        const bool fits = oneChannel
-            ? isVectorShape(s) && mxGetNumberOfElements(s) == stateLength
-            : mxGetNumberOfDimensions(s) == 2 && mxGetM(s) == stateLength && mxGetN(s) == channels;
-        if (!fits && oneChannel)
-            return fail("tolvane:stateWrongSize",
-                        "zi (input 5) must hold order + 1 = %zu elements for one channel, as a "
-                        "row or a column, or be []; got %s array",
-                        stateLength, sizeOf(mxGetM(s), mxGetN(s)).text);
-        if (!fits)
-            return fail("tolvane:stateWrongSize",
-                        "zi (input 5) must be (order + 1) x channels = %zu x %zu, one column a "
-                        "channel, or []; got %s array",
-                        stateLength, channels, sizeOf(mxGetM(s), mxGetN(s)).text);
-    }
+    const ChannelState stateShape{oneChannel, stateLength, channels};
+    const mxArray* start = hasState ? inputs[IN_STATE] : nullptr;
+    if (start != nullptr && !requireStateSize(start, stateShape, "zi (input 5)"))
+        return;
 
     // Value.
     if (filter.a[0] == 0.0)
@@ -142,22 +124,9 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     // Work.
     mxArray* y = mxCreateDoubleMatrix(mxGetM(x), mxGetN(x), mxREAL);
     outputs[OUT_Y] = y;
-    // The taps run in the second output when it is asked for, else in a block the host
+    // The taps runs in the second output when it is asked for, else in a block the host
     // releases after the call.
-    double* state;
-    if (outputCount > OUT_STATE) {
-        mxArray* finalState = oneChannel ? mxCreateDoubleMatrix(1, stateLength, mxREAL)
-                                         : mxCreateDoubleMatrix(stateLength, channels, mxREAL);
-        outputs[OUT_STATE] = finalState;
-        state = mxGetPr(finalState);
-    } else {
-        state = static_cast<double*>(mxCalloc(stateLength * channels, sizeof(double)));
-    }
-    if (hasStart) {
-        const double* start = mxGetPr(inputs[IN_STATE]);
-        for (std::size_t k = 0; k < stateLength * channels; ++k)
-            state[k] = start[k];
-    }
+    double* state = channelStateBlock(stateShape, start, outputCount, outputs, OUT_STATE);
     double* work = static_cast<double*>(mxCalloc(iirWorkSize(order), sizeof(double)));
     iirFilterFrames(filter, mxGetPr(x), count, channels, state, mxGetPr(y), work);
 }
