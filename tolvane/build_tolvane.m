@@ -1,8 +1,9 @@
 function build_tolvane(api, outdir)
 %BUILD_TOLVANE  Compile the tolvane modules for this MATLAB or Octave.
-%   BUILD_TOLVANE compiles the sources in ../src into one module a function, tolvane.<mexext>,
-%   tolvane_filter.<mexext> and tolvane_acorr.<mexext>, in this folder, each beside its help
-%   file, so that adding this folder to the path is all that is left.
+%   BUILD_TOLVANE compiles the sources in ../src into one module a compiled function,
+%   tolvane.<mexext>, tolvane_filter.<mexext>, tolvane_acorr.<mexext>, tolvane_iir.<mexext>
+%   and tolvane_lpc.<mexext>, in this folder, each beside its help file, so that adding this
+%   folder to the path is all that is left (the m-code functions are in it already).
 %
 %   BUILD_TOLVANE(API) picks the complex-number API: 'R2018a' (interleaved) or 'R2017b'
 %   (separate). The default, also for an empty API, is 'R2018a' in MATLAB R2018a (9.4) and
