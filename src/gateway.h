@@ -203,6 +203,20 @@ inline bool isVectorShape(const mxArray* a)
     return mxGetNumberOfDimensions(a) == 2 && (mxGetM(a) <= 1 || mxGetN(a) <= 1);
 }
 
+// How a signal divides into channels or frames: a vector (or an empty array) is one of all
+// its elements, a matrix one a column. Pre: x has two dimensions.
+struct Columns {
+    bool one;             // a vector: one channel or frame
+    std::size_t columns;  // the channels or frames
+    std::size_t length;   // the samples of each
+};
+
+inline Columns columnsOf(const mxArray* x)
+{
+    const bool one = isVectorShape(x);
+    return {one, one ? 1 : mxGetN(x), one ? mxGetNumberOfElements(x) : mxGetM(x)};
+}
+
 // The state of a filter over channels, as tolvane_filter and tolvane_iir take and return it:
 // order + 1 values a channel, a 1 x (order + 1) row for one channel (given as a row or a
 // column), (order + 1) x channels for a matrix of channels, [] for rest.
@@ -266,13 +280,14 @@ inline double* channelStateBlock(const ChannelState& state, const mxArray* start
 const double ORDER_MAX = static_cast<double>(std::numeric_limits<int32_t>::max() - 1);
 
 // An order as given, the scalar value of a checked real numeric scalar: truncated toward zero
-// once it is known to be finite and in range. `name` is the argument as messages call it.
+// once it is known to be finite and between `least` (-1, a cascade of no sections, unless a
+// function needs more) and ORDER_MAX. `name` is the argument as messages call it.
 struct Order {
     double given;
     int32_t value;
 };
 
-inline bool readOrder(const mxArray* a, const char* name, Order& order)
+inline bool readOrder(const mxArray* a, const char* name, Order& order, int32_t least = -1)
 {
     order.given = scalarValue(a);
     const double truncated = std::trunc(order.given);
@@ -280,10 +295,10 @@ inline bool readOrder(const mxArray* a, const char* name, Order& order)
         fail("tolvane:orderNotFinite", "%s must be finite, not %g", name, truncated);
         return false;
     }
-    if (truncated < -1.0 || truncated > ORDER_MAX) {
+    if (truncated < static_cast<double>(least) || truncated > ORDER_MAX) {
         fail("tolvane:orderOutOfRange",
-             "%s must lie between -1 and 2147483646 after truncation toward zero, not %s", name,
-             shortest(order.given).text);
+             "%s must lie between %d and 2147483646 after truncation toward zero, not %s", name,
+             static_cast<int>(least), shortest(order.given).text);
         return false;
     }
     order.value = static_cast<int32_t>(truncated);

@@ -61,9 +61,7 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
                        "0.75", TOLVANE_ACORR_USAGE))
         return;
     // One frame for a vector (or an empty x), else one a column.
-    const bool oneFrame = mxGetM(x) <= 1 || mxGetN(x) <= 1;
-    const std::size_t frames = oneFrame ? 1 : mxGetN(x);
-    const std::size_t count = oneFrame ? mxGetNumberOfElements(x) : mxGetM(x);
+    const auto [oneFrame, frames, count] = columnsOf(x);
 
     // Value, each checked before it is converted.
     Order order;

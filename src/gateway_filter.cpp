@@ -76,9 +76,7 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     const int32_t order = static_cast<int32_t>(mxGetNumberOfElements(b)) - 1;
     const std::size_t stateLength = static_cast<std::size_t>(order + 1);
     // One channel for a vector (or an empty x), else one a column.
-    const bool oneChannel = isVectorShape(x);
-    const std::size_t channels = oneChannel ? 1 : mxGetN(x);
-    const std::size_t count = oneChannel ? mxGetNumberOfElements(x) : mxGetM(x);
+    const auto [oneChannel, channels, count] = columnsOf(x);
     if (!doubleMatrixFits(stateLength, channels))
         return fail("tolvane:stateTooLarge",
                     "the state would be %zu x %zu doubles, more than this platform can address",

@@ -67,20 +67,12 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
                        "0.57", TOLVANE_LPC_USAGE))
         return;
     // One frame for a vector (or an empty x), else one a column, as tolvane_acorr takes them.
-    const bool oneFrame = mxGetM(x) <= 1 || mxGetN(x) <= 1;
-    const std::size_t frames = oneFrame ? 1 : mxGetN(x);
-    const std::size_t count = oneFrame ? mxGetNumberOfElements(x) : mxGetM(x);
+    const auto [oneFrame, frames, count] = columnsOf(x);
 
-    // Value, each checked before it is converted. A predictor needs p >= 0, where readOrder
-    // takes the -1 of the cascades, so the range is checked here, after truncation as there.
-    const double truncated = std::trunc(scalarValue(inputs[IN_P]));
-    if (std::isfinite(truncated) && (truncated < 0.0 || truncated > ORDER_MAX))
-        return fail("tolvane:orderOutOfRange",
-                    "p (input 2) must lie between 0 and 2147483646 after truncation toward "
-                    "zero, not %s",
-                    shortest(scalarValue(inputs[IN_P])).text);
+    // Value, each checked before it is converted. A predictor needs p >= 0, where the
+    // cascades take an order of -1.
     Order order;
-    if (!readOrder(inputs[IN_P], "p (input 2)", order))
+    if (!readOrder(inputs[IN_P], "p (input 2)", order, 0))
         return;
     const std::size_t lags = static_cast<std::size_t>(order.value) + 1;
     if (!doubleMatrixFits(frames, lags))
