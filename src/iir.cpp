@@ -15,7 +15,6 @@
 #include "iir_lanes.h"
 #include "isa_scalar.h"
 
-
 namespace {
 
 // One channel, as iirFilterFrames's contract writes it: w from the feedback chain over the taps
@@ -79,7 +78,8 @@ IirScratch iirScratch(const IirFilter& f, double* work, int lanes)
     const std::uintptr_t after = reinterpret_cast<std::uintptr_t>(work + f.na + 1);
     const std::uintptr_t line = 64;
     double* next = reinterpret_cast<double*>((after + line - 1) & ~(line - 1));
-    const std::size_t row = (static_cast<std::size_t>(iirOrder(f)) + 1) * static_cast<std::size_t>(lanes);
+    const std::size_t row =
+        (static_cast<std::size_t>(iirOrder(f)) + 1) * static_cast<std::size_t>(lanes);
     return {coef, next, next + row, next + 2 * row};
 }
 

@@ -21,11 +21,11 @@ struct IirLanes {
     // Scratch: coef[k] = a_k / gain; for section k, next[k * W ..] holds the past's part
     // lambda * t_k + t_(k-1) for the coming sample, lane by lane, and taps[k * W ..] tap k.
     static void group(const IirFilter& f, const double* samples, std::size_t len,
-                      std::size_t first, int used, double* states, double* y, double* work)
+                      std::size_t first, int used, double* states, double* y,
+                      const IirScratch& scratch)
     {
         const int32_t order = iirOrder(f);
         const std::size_t stride = static_cast<std::size_t>(order) + 1;
-        const IirScratch scratch = iirScratch(f, work, W);
         const double* coef = scratch.coef;
         double* next = scratch.next;
         double* taps = scratch.taps;
@@ -128,10 +128,12 @@ struct IirLanes {
                     std::size_t channels, double* states, double* y, double* work)
     {
         const std::size_t lanes = static_cast<std::size_t>(W);
+        // The coefficients once a call; every group then overwrites the rest.
+        const IirScratch scratch = iirScratch(f, work, W);
         for (std::size_t first = 0; first < channels; first += lanes) {
             const std::size_t left = channels - first;
             group(f, samples, len, first, left < lanes ? static_cast<int>(left) : W, states, y,
-                  work);
+                  scratch);
         }
     }
 };
