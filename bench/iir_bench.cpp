@@ -6,6 +6,7 @@
 // table of ns per channel-sample and the ratios.
 // Usage: iir_bench [--quick] [--reps N] [Google Benchmark flags]
 #include "allpass_paths.h"
+#include "bench_report.h"
 #include "iir.h"
 
 #include <benchmark/benchmark.h>
@@ -390,37 +391,6 @@ void writeY(benchmark::State& st, std::size_t total)
     st.SetItemsProcessed(st.iterations() * static_cast<int64_t>(total));
 }
 
-// name -> ns per channel-sample, the name ending in the channel-samples of one iteration: the
-// best of the repetitions, since on a shared machine every disturbance only ever adds time.
-struct Collector : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const bool best = r.run_type == Run::RT_Aggregate && r.aggregate_name == "best";
-            if (!best && r.run_type == Run::RT_Aggregate)
-                continue;
-            const std::string name = r.run_name.function_name;
-            const double count = std::stod(name.substr(name.rfind('/') + 1));
-            const double t = r.GetAdjustedRealTime() / count;  // the time unit is ns
-            auto [it, fresh] = ns.emplace(name, t);
-            if (best || (!fresh && t < it->second))
-                it->second = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double best(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-double ratio(double a, double b)
-{
-    return b > 0 ? a / b : 0.0;
-}
-
 std::string key(const std::string& what, int order, std::size_t channels, std::size_t len)
 {
     return what + "/" + std::to_string(order) + "/" + std::to_string(channels) + "/" +
@@ -527,7 +497,7 @@ int main(int argc, char** argv)
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
-    auto& ns = collector.ns;
+    auto& ns = collector.nsPerSample;
     std::printf("\ntolvane_iir's kernel, ns per channel-sample (%zu samples a channel, lambda %.2f, "
                 "na = nb = order, best of %d); the matrix form is a prototype (%s), not shipped, "
                 "and gives other bits\n",

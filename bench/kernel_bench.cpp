@@ -13,6 +13,7 @@
 //                     [--long-only] [--block N] [Google Benchmark flags]
 #include "allpass.h"
 #include "allpass_paths.h"
+#include "bench_report.h"
 #include "reference.h"
 
 #include <benchmark/benchmark.h>
@@ -237,38 +238,6 @@ void writeY(benchmark::State& st, int32_t count)
         v += 1.0;
     }
     st.SetItemsProcessed(st.iterations() * count);
-}
-
-// name -> ns per sample: the best of the repetitions, since on a shared machine every
-// disturbance only ever adds time.
-struct Collector : benchmark::ConsoleReporter {
-    std::map<std::string, double> nsPerSample;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const bool best = r.run_type == Run::RT_Aggregate && r.aggregate_name == "best";
-            if (!best && r.run_type == Run::RT_Aggregate)
-                continue;
-            const std::string name = r.run_name.function_name;
-            const double count = std::stod(name.substr(name.rfind('/') + 1));
-            const double ns = r.GetAdjustedRealTime() / count;  // the time unit is ns
-            auto [it, fresh] = nsPerSample.emplace(name, ns);
-            if (best || (!fresh && ns < it->second))
-                it->second = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-double best(const std::vector<double>& v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-// a / b for the tables' ratio columns; 0 where b has no time, a row this run left out.
-double ratio(double a, double b)
-{
-    return b > 0 ? a / b : 0.0;
 }
 
 std::string key(const char* what, int order, int count)
