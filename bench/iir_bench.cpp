@@ -6,7 +6,7 @@
 // table of ns per channel-sample and the ratios.
 // Usage: iir_bench [--quick] [--reps N] [Google Benchmark flags]
 #include "allpass_paths.h"
-#include "bench_report.h"
+#include "bench_common.h"
 #include "iir.h"
 
 #include <benchmark/benchmark.h>
@@ -31,16 +31,6 @@
 namespace {
 
 const double LAMBDA = 0.7;
-
-std::vector<double> signal(std::size_t n, unsigned seed)
-{
-    std::mt19937_64 rng(seed);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    std::vector<double> x(n);
-    for (double& v : x)
-        v = normal(rng);
-    return x;
-}
 
 // A stable filter of the given order, the same for every row: A(D) the product of order / 2
 // conjugate pairs of roots (and one real one where the order is odd) of radius 0.3 to 0.9 in

@@ -13,7 +13,7 @@
 //                     [--long-only] [--block N] [Google Benchmark flags]
 #include "allpass.h"
 #include "allpass_paths.h"
-#include "bench_report.h"
+#include "bench_common.h"
 #include "reference.h"
 
 #include <benchmark/benchmark.h>
@@ -31,16 +31,6 @@
 namespace {
 
 const double LAMBDA = 0.7;
-
-std::vector<double> signal(std::size_t n)
-{
-    std::mt19937_64 rng(1);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    std::vector<double> x(n);
-    for (double& v : x)
-        v = normal(rng);
-    return x;
-}
 
 // The chain no schedule shortens: per sample one multiply, one add and one subtract, each
 // waiting for the one before, with the other operands loaded off the chain.

@@ -1,16 +1,28 @@
-// What the benchmarks share: the reporter that keeps each benchmark's best time per item and
-// the ratios the tables print.
-#ifndef TOLVANE_BENCH_REPORT_H
-#define TOLVANE_BENCH_REPORT_H
+// What the benchmarks share: their signal, the reporter that keeps each benchmark's best time
+// per item, and the ratios the tables print.
+#ifndef TOLVANE_BENCH_COMMON_H
+#define TOLVANE_BENCH_COMMON_H
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+// n samples of white Gaussian noise, the same for the same seed.
+inline std::vector<double> signal(std::size_t n, unsigned seed = 1)
+{
+    std::mt19937_64 rng(seed);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<double> x(n);
+    for (double& v : x)
+        v = normal(rng);
+    return x;
+}
 
 // name -> ns per item (a sample, or a channel-sample), the name ending in the items of one
 // iteration: the best of the repetitions, since on a shared machine every disturbance only
