@@ -147,11 +147,14 @@ void checkIir(const std::vector<Made>& m, int inputCount, int outputCount, const
                   });
 }
 
-std::string acorrOracle(const std::vector<Made>& m, int inputCount, int outputCount, double& order)
+// The checks tolvane_acorr and tolvane_lpc share, in their gateways' order: count, class,
+// shape, then the order's value, from `least` on (-1 for the correlation, 0 for a predictor).
+std::string framesOracle(const std::vector<Made>& m, int inputCount, int outputCount,
+                         int mostOutputs, double least, double& order)
 {
     if (inputCount < 3) return "tolvane:notEnoughInputs";
     if (inputCount > 3) return "tolvane:tooManyInputs";
-    if (outputCount > 1) return "tolvane:tooManyOutputs";
+    if (outputCount > mostOutputs) return "tolvane:tooManyOutputs";
     if (!realFullDouble(m[0])) return "tolvane:xNotRealDouble";
     if (!realNumeric(m[1])) return "tolvane:orderNotRealScalar";
     if (!realNumeric(m[2])) return "tolvane:lambdaNotRealScalar";
@@ -160,8 +163,13 @@ std::string acorrOracle(const std::vector<Made>& m, int inputCount, int outputCo
     if (numel(m[2].array) != 1) return "tolvane:lambdaNotRealScalar";
     order = std::trunc(firstAsDouble(m[1].array));
     if (!std::isfinite(order)) return "tolvane:orderNotFinite";
-    if (order < -1 || order > 2147483646.0) return "tolvane:orderOutOfRange";
+    if (order < least || order > 2147483646.0) return "tolvane:orderOutOfRange";
     return "";
+}
+
+std::string acorrOracle(const std::vector<Made>& m, int inputCount, int outputCount, double& order)
+{
+    return framesOracle(m, inputCount, outputCount, 1, -1, order);
 }
 
 void checkAcorr(const std::vector<Made>& m, int order, const mxhost::Outcome& r)
@@ -181,22 +189,13 @@ void checkAcorr(const std::vector<Made>& m, int order, const mxhost::Outcome& r)
         fail("tolvane_acorr's r differs from the reference: " + d);
 }
 
-// tolvane_lpc's checks in the gateway's order: count, class, shape, then p's value, where a
-// predictor needs p >= 0 after truncation. A result size_t cannot count is ours to refuse.
+// tolvane_lpc's checks: the frames' checks with p >= 0 after truncation, then a result that
+// size_t cannot count, which is ours to refuse.
 std::string lpcOracle(const std::vector<Made>& m, int inputCount, int outputCount, double& order)
 {
-    if (inputCount < 3) return "tolvane:notEnoughInputs";
-    if (inputCount > 3) return "tolvane:tooManyInputs";
-    if (outputCount > 2) return "tolvane:tooManyOutputs";
-    if (!realFullDouble(m[0])) return "tolvane:xNotRealDouble";
-    if (!realNumeric(m[1])) return "tolvane:orderNotRealScalar";
-    if (!realNumeric(m[2])) return "tolvane:lambdaNotRealScalar";
-    if (!twoD(m[0].array)) return "tolvane:xNotMatrix";
-    if (numel(m[1].array) != 1) return "tolvane:orderNotRealScalar";
-    if (numel(m[2].array) != 1) return "tolvane:lambdaNotRealScalar";
-    order = std::trunc(firstAsDouble(m[1].array));
-    if (!std::isfinite(order)) return "tolvane:orderNotFinite";
-    if (order < 0 || order > 2147483646.0) return "tolvane:orderOutOfRange";
+    const std::string id = framesOracle(m, inputCount, outputCount, 2, 0, order);
+    if (!id.empty())
+        return id;
     const std::size_t frames = vectorShape(m[0].array) ? 1 : columnsOf(m[0].array);
     if (static_cast<double>(frames) * (order + 1) * sizeof(double) >
         static_cast<double>(std::numeric_limits<std::size_t>::max()))
