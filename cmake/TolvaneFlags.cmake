@@ -20,18 +20,39 @@ function(tolvane_strict target)
   endif()
 endfunction()
 
-# x86 gets an AVX2 path and an AVX-512 path, each in one file of its own, built with its
+# x86 gets an AVX2 path and an AVX-512 path, each in files of its own, built with its
 # instruction set enabled there alone.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
   set(TOLVANE_X86 ON)
   if(MSVC)
     set(TOLVANE_AVX2_FLAGS ${TOLVANE_BUILD_AVX2_FLAGS_MSVC})
     set(TOLVANE_AVX512_FLAGS ${TOLVANE_BUILD_AVX512_FLAGS_MSVC})
+    set(TOLVANE_OMIT_FLAGS ${TOLVANE_BUILD_OMIT_FLAGS_MSVC})
   else()
     set(TOLVANE_AVX2_FLAGS ${TOLVANE_BUILD_AVX2_FLAGS})
     set(TOLVANE_AVX512_FLAGS ${TOLVANE_BUILD_AVX512_FLAGS})
+    set(TOLVANE_OMIT_FLAGS ${TOLVANE_BUILD_OMIT_FLAGS})
   endif()
 endif()
+
+# tolvane_native_x86(<out>): the best x86 path this machine's CPU runs as the compiler sees it
+# (src/build.mk's NATIVE_FLAGS): avx512, avx2 or sse2, or empty where the compiler does not say.
+function(tolvane_native_x86 out)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${TOLVANE_BUILD_NATIVE_FLAGS} -dM -E -x c++
+                          ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/native_probe.cpp
+                  OUTPUT_VARIABLE macros ERROR_QUIET RESULT_VARIABLE status)
+  set(best "")
+  if(status EQUAL 0 AND macros MATCHES "__SSE2__")
+    if(macros MATCHES "__AVX512F__" AND macros MATCHES "__AVX512DQ__")
+      set(best avx512)
+    elseif(macros MATCHES "__AVX2__")
+      set(best avx2)
+    else()
+      set(best sse2)
+    endif()
+  endif()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
 
 # Sanitizer builds: every target after this point, the Octave module included.
 option(TOLVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)

@@ -2,8 +2,10 @@
 // name. allpassCascade, allpassCascadeTaps, allpassFilter and allpassCorrelate pick among them;
 // every path gives the same bits.
 //
-// A new instruction set takes: a value in AllpassPath, a file allpass_<isa>.cpp defining its
-// AllpassKernel, a row in the table in allpass.cpp, and the file in the build's source lists.
+// A new instruction set takes: a value in AllpassPath, a header isa_<isa>.h with its vector
+// type, files allpass_<isa>.cpp, allpass_<isa>_filter.cpp and allpass_<isa>_correlate.cpp
+// defining its AllpassKernel and its two parts, a row in the table in allpass.cpp, and the
+// files in the build's source lists.
 #ifndef TOLVANE_ALLPASS_PATHS_H
 #define TOLVANE_ALLPASS_PATHS_H
 
@@ -122,9 +124,33 @@ struct IirScratch {
 };
 IirScratch iirScratch(const IirFilter& f, double* work, int lanes);
 
-// What an allpass_<isa>.cpp contributes: every function, or all null where this build does
-// not compile that instruction set. lanes: the sections of one vector, the grain of the
-// stretches (0 with no stretch).
+// A vector path's filter and its correlation, each compiled in a file of its own
+// (allpass_<isa>_filter.cpp, allpass_<isa>_correlate.cpp) beside the path's state-only and
+// every-tap wavefronts, so that a build compiles the three at once: the call, its frames form
+// and its pipeline stretch (for that kind only), or all null where the path is not compiled.
+struct AllpassFilterPart {
+    AllpassFilterFn filter;
+    AllpassFilterFramesFn frames;
+    AllpassStretchFn stretch;
+};
+struct AllpassCorrelatePart {
+    AllpassCorrelateFn correlate;
+    AllpassCorrelateFramesFn frames;
+    AllpassStretchFn stretch;
+};
+
+extern const AllpassFilterPart allpassSse2Filter;
+extern const AllpassFilterPart allpassAvx2Filter;
+extern const AllpassFilterPart allpassNeonFilter;
+extern const AllpassFilterPart allpassAvx512Filter;
+extern const AllpassCorrelatePart allpassSse2Correlate;
+extern const AllpassCorrelatePart allpassAvx2Correlate;
+extern const AllpassCorrelatePart allpassNeonCorrelate;
+extern const AllpassCorrelatePart allpassAvx512Correlate;
+
+// What an allpass_<isa>.cpp contributes, with its filter and correlation parts: every
+// function, or all null where this build does not compile that instruction set. lanes: the
+// sections of one vector, the grain of the stretches (0 with no stretch).
 struct AllpassKernel {
     AllpassStateFn cascade;
     AllpassTapsFn cascadeTaps;

@@ -21,9 +21,15 @@
 // Groups of up to 8 sections and no sweeps: a CPU without vector units runs some 4 to 8
 // independent sections a step at once (2 to 4 pipes, each section a chain of three
 // operations), so wider groups gain it nothing but a fill and a drain a block; the dispatcher
-// takes SSE2 or NEON on x86-64 and arm64, which have them. A fifth of the time to compile.
+// takes SSE2 or NEON on x86-64 and arm64, which have them. A fifth of the time to compile, so
+// the filter and the correlation stay in this file.
+namespace {
+const AllpassFilterPart portableFilter = wavefrontFilterPart<Scalar, 8, false>();
+const AllpassCorrelatePart portableCorrelate = wavefrontCorrelatePart<Scalar, 8, false>();
+}  // namespace
+
 const AllpassKernel allpassPortableKernel = [] {
-    AllpassKernel kernel = wavefrontKernel<Scalar, 8, false>();
+    AllpassKernel kernel = wavefrontKernel<Scalar, portableFilter, portableCorrelate, 8, false>();
     kernel.iirFrames = iirScalarFrames;
     return kernel;
 }();

@@ -1,64 +1,17 @@
 // Wavefront path on SSE2, two sections a vector: the baseline of every x86-64 CPU.
+// Here its state-only and every-tap wavefronts, its pipeline stretches and its pole-zero
+// filter. Its filter and its correlation, two thirds of its code, are files of their own
+// (allpass_sse2_filter.cpp, allpass_sse2_correlate.cpp), so that a build compiles the three
+// at once.
 
-// No fused multiply-adds, which would change the last bit of some results: MSVC before VS2022
-// 17.0 fuses even under /fp:precise, and so does clang-cl, which ignores MSVC's pragma.
-#if defined(_MSC_VER) && defined(__clang__)
-#pragma clang fp contract(off)
-#elif defined(_MSC_VER)
-#pragma fp_contract(off)
-#endif
+#include "isa_sse2.h"
 
-#include "allpass_paths.h"
-
-#if TOLVANE_TARGET_SSE2
+#if TOLVANE_ISA_SSE2
 #include "iir_lanes.h"
 #include "wavefront.h"
 
-#include <emmintrin.h>
-
-namespace {
-
-struct Sse2 {
-    using Vec = __m128d;
-    static constexpr int W = 2;
-    static Vec set1(double x) { return _mm_set1_pd(x); }
-    static Vec add(Vec a, Vec b) { return _mm_add_pd(a, b); }
-    static Vec sub(Vec a, Vec b) { return _mm_sub_pd(a, b); }
-    static Vec mul(Vec a, Vec b) { return _mm_mul_pd(a, b); }
-    static Vec div(Vec a, Vec b) { return _mm_div_pd(a, b); }
-    static Vec load(const double* p) { return _mm_load_pd(p); }
-    static void store(double* p, Vec v) { _mm_store_pd(p, v); }
-    static void transpose(Vec (&r)[2])
-    {
-        const Vec low = _mm_unpacklo_pd(r[0], r[1]);
-        r[1] = _mm_unpackhi_pd(r[0], r[1]);
-        r[0] = low;
-    }
-    static void storeTransposed(double* const (&to)[2], const Vec (&r)[2])
-    {
-        Vec t[2] = {r[0], r[1]};
-        transpose(t);
-        _mm_storeu_pd(to[0], t[0]);
-        _mm_storeu_pd(to[1], t[1]);
-    }
-    static Vec shiftInLane0(Vec v, Vec u) { return _mm_unpacklo_pd(u, v); }
-    static Vec shiftIn(Vec v, double x) { return shiftInLane0(v, _mm_set_sd(x)); }
-    static void storePair(double* to, Vec a, Vec b) { _mm_storeu_pd(to, _mm_unpackhi_pd(a, b)); }
-    static void storeLast(double* to, Vec v) { _mm_storeh_pd(to, v); }
-    static void streamPair(double* to, Vec a, Vec b) { _mm_stream_pd(to, _mm_unpackhi_pd(a, b)); }
-    static Vec inRange(Vec d, Vec lo, Vec hi)
-    {
-        return _mm_and_pd(_mm_cmple_pd(lo, d), _mm_cmplt_pd(d, hi));
-    }
-    static Vec select(Vec mask, Vec a, Vec b)
-    {
-        return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-    }
-};
-
-}  // namespace
-
-const AllpassKernel allpassSse2Kernel = withIirLanes<Sse2>(wavefrontKernel<Sse2>());
+const AllpassKernel allpassSse2Kernel =
+    withIirLanes<Sse2>(wavefrontKernel<Sse2, allpassSse2Filter, allpassSse2Correlate>());
 
 #else
 

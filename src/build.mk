@@ -16,18 +16,28 @@ GATEWAY_HEADERS = gateway.h
 # the builds copy beside the modules, with no module of its own.
 MFUNCTIONS = tolvane_lambda tolvane_freqz tolvane_unwarp
 
-# The kernel knows no host. One file per instruction set; AVX2_SOURCES are compiled with AVX2
-# enabled for that file alone, AVX512_SOURCES with AVX-512 (F and DQ), and the dispatcher picks
-# a path when it runs.
-KERNEL_SOURCES = allpass.cpp allpass_portable.cpp allpass_sse2.cpp allpass_avx2.cpp allpass_neon.cpp allpass_avx512.cpp pipeline.cpp workers.cpp iir.cpp levinson.cpp
-AVX2_SOURCES = allpass_avx2.cpp
-AVX512_SOURCES = allpass_avx512.cpp
+# The kernel knows no host. Three files per vector instruction set (its state-only and
+# every-tap wavefronts, its filter, its correlation), so that a build compiles them at once;
+# AVX2_SOURCES are compiled with AVX2 enabled for those files alone, AVX512_SOURCES with
+# AVX-512 (F and DQ), and the dispatcher picks a path when it runs.
+KERNEL_SOURCES = allpass.cpp allpass_portable.cpp allpass_sse2.cpp allpass_sse2_filter.cpp allpass_sse2_correlate.cpp allpass_avx2.cpp allpass_avx2_filter.cpp allpass_avx2_correlate.cpp allpass_neon.cpp allpass_neon_filter.cpp allpass_neon_correlate.cpp allpass_avx512.cpp allpass_avx512_filter.cpp allpass_avx512_correlate.cpp pipeline.cpp workers.cpp iir.cpp levinson.cpp
+SSE2_SOURCES = allpass_sse2.cpp allpass_sse2_filter.cpp allpass_sse2_correlate.cpp
+AVX2_SOURCES = allpass_avx2.cpp allpass_avx2_filter.cpp allpass_avx2_correlate.cpp
+AVX512_SOURCES = allpass_avx512.cpp allpass_avx512_filter.cpp allpass_avx512_correlate.cpp
 # Their flags on x86, for GCC, Clang and MinGW-w64, and for MSVC.
 AVX2_FLAGS = -mavx2
 AVX2_FLAGS_MSVC = /arch:AVX2
 AVX512_FLAGS = -mavx512f -mavx512dq
 AVX512_FLAGS_MSVC = /arch:AVX512
-HEADERS = allpass.h allpass_paths.h wavefront.h pipeline.h workers.h iir.h iir_lanes.h isa_scalar.h levinson.h
+# A build for the CPU it runs on (the package's, build_tolvane's and CMake's without the tests,
+# unless told to build every path) compiles only the x86 path that CPU runs, its best: the
+# other paths' files get OMIT_FLAGS (SSE2_SOURCES) or no instruction-set flags (the AVX ones),
+# and compile to empty paths. NATIVE_FLAGS make the compiler report that CPU's instruction
+# sets, by the macros __AVX2__, __AVX512F__ and __AVX512DQ__.
+OMIT_FLAGS = -DTOLVANE_OMIT_PATH
+OMIT_FLAGS_MSVC = /DTOLVANE_OMIT_PATH
+NATIVE_FLAGS = -march=native
+HEADERS = allpass.h allpass_paths.h wavefront.h pipeline.h workers.h iir.h iir_lanes.h isa_scalar.h isa_sse2.h isa_avx2.h isa_avx512.h isa_neon.h levinson.h
 
 # One rounding per operation: no contraction into fused multiply-adds, no fast-math.
 FP_FLAGS = -ffp-contract=off -fno-fast-math

@@ -1425,14 +1425,17 @@ struct Cascade {
         }
     }
 
-    // One block of a pipeline thread's stretch (AllpassStretch), as run does it past one group:
-    // whole groups first, each feeding the next through out, then the rest. Pre: as
-    // AllpassStretch says, the order a multiple of W where feeds.
-    static void stretch(const AllpassStretch& s)
+    // One block of a pipeline thread's stretch (AllpassStretch) of kind Kind, as run does it
+    // past one group: whole groups first, each feeding the next through out, then the rest.
+    // Each kind is a function of its own, so that the filter's and the correlation's can be
+    // compiled in files of their own. Pre: as AllpassStretch says, s.kind is Kind, and the
+    // order is a multiple of W where feeds.
+    template <AllpassStretchKind Kind>
+    static void stretchOf(const AllpassStretch& s)
     {
-        assert(s.count >= 1 && s.order >= 1);
+        assert(s.kind == Kind && s.count >= 1 && s.order >= 1);
         assert(!s.feeds || s.order % W == 0);
-        const bool taps = s.kind == AllpassStretchKind::taps;
+        constexpr bool taps = Kind == AllpassStretchKind::taps;
         // Where the last section's outputs go, where the stretch feeds the next one.
         double* const handOut = s.handOff != nullptr ? s.handOff : s.out;
         // A state-only stretch of more than a group sweeps where a sweep pays over the block,
@@ -1440,9 +1443,8 @@ struct Cascade {
         // size holds it exactly, since only the last lane of the last vector hands a block on.
         // Where each of 2 threads runs 96 sections (a group of 64 and one of 32), this took the
         // pipeline from 1.61 to 1.73-1.76 times one thread's speed (2^20 samples, AVX2).
-        if constexpr (SWEEPS) {
-            const bool swept = s.kind == AllpassStretchKind::state &&
-                               sweepPays(AllpassForm::state, s.order, s.count) &&
+        if constexpr (SWEEPS && Kind == AllpassStretchKind::state) {
+            const bool swept = sweepPays(AllpassForm::state, s.order, s.count) &&
                                (!s.feeds || sweepHoldsExactly(s.order));
             if (swept) {
                 Sums sums;
@@ -1468,21 +1470,18 @@ struct Cascade {
             double* state = s.state + g;
             Sums sums;
             sums.stream = hands && s.handOff != nullptr;
-            switch (s.kind) {
-            case AllpassStretchKind::state:
+            if constexpr (Kind == AllpassStretchKind::state) {
                 if (end)
                     group<Output::stateOnly>(in, s.count, size, s.lambda, tap0, state, nullptr,
                                              0, sums);
                 else
                     group<Output::lastSection>(in, s.count, size, s.lambda, tap0, state, out, 0,
                                                sums);
-                break;
-            case AllpassStretchKind::taps:
+            } else if constexpr (taps) {
                 group<Output::everyTap>(in, s.count, size, s.lambda, tap0, state,
                                         s.taps + static_cast<std::size_t>(g) * s.stride,
                                         s.stride, sums);
-                break;
-            case AllpassStretchKind::filter:
+            } else if constexpr (Kind == AllpassStretchKind::filter) {
                 sums.first = s.first;
                 sums.coef = s.coef + g;
                 sums.sumIn = g == 0 ? s.sumIn : s.sumOut;
@@ -1493,8 +1492,7 @@ struct Cascade {
                 else
                     group<Output::lastSection | Output::filterSum>(in, s.count, size, s.lambda,
                                                                    tap0, state, out, 0, sums);
-                break;
-            case AllpassStretchKind::correlate:
+            } else {
                 sums.x = s.x;
                 sums.acc = s.acc + g;
                 sums.energy = g == 0 ? s.energy : nullptr;
@@ -1505,10 +1503,26 @@ struct Cascade {
                     group<Output::lastSection | Output::correlation>(in, s.count, size,
                                                                      s.lambda, tap0, state, out,
                                                                      0, sums);
-                break;
             }
             in = taps ? s.taps + static_cast<std::size_t>(g + size - 1) * s.stride : s.out;
             tap0 = nextTap0;
+        }
+    }
+
+    // One block of a pipeline thread's stretch of any kind: the state-only and the every-tap
+    // kinds here, the filter's and the correlation's through their parts.
+    template <const AllpassFilterPart& F, const AllpassCorrelatePart& R>
+    static void stretch(const AllpassStretch& s)
+    {
+        switch (s.kind) {
+        case AllpassStretchKind::state:
+            return stretchOf<AllpassStretchKind::state>(s);
+        case AllpassStretchKind::taps:
+            return stretchOf<AllpassStretchKind::taps>(s);
+        case AllpassStretchKind::filter:
+            return F.stretch(s);
+        case AllpassStretchKind::correlate:
+            return R.stretch(s);
         }
     }
 
@@ -1626,20 +1640,41 @@ private:
     }
 };
 
-// The kernel of an instruction set: its wavefront, in groups of up to VMAX vectors, with
-// sweeps past them where SWEEPS.
+// An instruction set's filter: its wavefront, in groups of up to VMAX vectors (as
+// wavefrontKernel's, which takes it).
 template <class Isa, int VMAX = 16, bool SWEEPS = true>
-constexpr AllpassKernel wavefrontKernel()
+constexpr AllpassFilterPart wavefrontFilterPart()
+{
+    using C = Cascade<Isa, VMAX, SWEEPS>;
+    return {C::runFilter, C::runFilterFrames,
+            C::template stretchOf<AllpassStretchKind::filter>};
+}
+
+// An instruction set's correlation, as wavefrontFilterPart.
+template <class Isa, int VMAX = 16, bool SWEEPS = true>
+constexpr AllpassCorrelatePart wavefrontCorrelatePart()
+{
+    using C = Cascade<Isa, VMAX, SWEEPS>;
+    return {C::runCorrelate, C::runCorrelateFrames,
+            C::template stretchOf<AllpassStretchKind::correlate>};
+}
+
+// The kernel of an instruction set: its wavefront, in groups of up to VMAX vectors, with
+// sweeps past them where SWEEPS; the filter and the correlation those of F and R, made by
+// wavefrontFilterPart and wavefrontCorrelatePart with the same Isa, VMAX and SWEEPS.
+template <class Isa, const AllpassFilterPart& F, const AllpassCorrelatePart& R, int VMAX = 16,
+          bool SWEEPS = true>
+AllpassKernel wavefrontKernel()
 {
     using C = Cascade<Isa, VMAX, SWEEPS>;
     AllpassKernel kernel{};
     kernel.cascade = C::run;
     kernel.cascadeTaps = C::runTaps;
-    kernel.filter = C::runFilter;
-    kernel.correlate = C::runCorrelate;
-    kernel.filterFrames = C::runFilterFrames;
-    kernel.correlateFrames = C::runCorrelateFrames;
-    kernel.stretch = C::stretch;
+    kernel.filter = F.filter;
+    kernel.correlate = R.correlate;
+    kernel.filterFrames = F.frames;
+    kernel.correlateFrames = R.frames;
+    kernel.stretch = C::template stretch<F, R>;
     kernel.lanes = Isa::W;
     return kernel;
 }

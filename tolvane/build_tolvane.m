@@ -1,4 +1,4 @@
-function build_tolvane(api, outdir)
+function build_tolvane(api, outdir, paths)
 %BUILD_TOLVANE  Compile the tolvane modules for this MATLAB or Octave.
 %   BUILD_TOLVANE compiles the sources in ../src into one module a compiled function,
 %   tolvane.<mexext>, tolvane_filter.<mexext>, tolvane_acorr.<mexext>, tolvane_iir.<mexext>
@@ -18,10 +18,17 @@ function build_tolvane(api, outdir)
 %   folder's tolvane.m still finds the module when it comes first, and passes each call on
 %   to it, but it searches the path every call.
 %
+%   BUILD_TOLVANE(API, OUTDIR, PATHS) picks which x86 vector paths to compile. 'native', the
+%   default, compiles only the one this CPU runs, its best of SSE2, AVX2 and AVX-512: the
+%   others would never run here, and each takes as long to compile. 'all' compiles every one,
+%   for modules that machines with other CPUs share; built 'native' for AVX-512, say, they
+%   run the plain loop, with the same bits, on a CPU without it. The compiler names this
+%   CPU's instruction sets (-march=native); MSVC cannot, so with it 'native' compiles all.
+%
 %   Flags: C++17, and the floating-point flags src/build.mk lists: no contraction of products
 %   and sums into fused multiply-adds and no fast-math (-ffp-contract=off -fno-fast-math with
 %   GCC, Clang and MinGW-w64, /fp:precise with MSVC), so the results are the same bits on
-%   every platform. On x86 the AVX2 path's file alone is compiled with AVX2 enabled (-mavx2
+%   every platform. On x86 the AVX2 path's files alone are compiled with AVX2 enabled (-mavx2
 %   or /arch:AVX2), the AVX-512 path's with AVX-512 (-mavx512f -mavx512dq or /arch:AVX512),
 %   and the CPU picks SSE2, AVX2 or AVX-512 when it runs.
 %
@@ -37,8 +44,8 @@ function build_tolvane(api, outdir)
 %   MinGW-w64 GCC 8 or later, GCC 7 or later on Linux, Xcode 10 or later on macOS.
 %
 %   It says each step as it starts, with the seconds since the build began: one line a
-%   kernel file, then one a module. The files of the vector paths take longest: some 40 s
-%   each with GCC 12 on one core of an AMD EPYC (Zen 3), two minutes in all.
+%   kernel file, then one a module. The three files of the vector path take longest: some
+%   15 s each with GCC 12 on one core of an AMD EPYC (Zen 3), under a minute in all.
 
 here = fileparts(mfilename('fullpath'));
 src = fullfile(here, '..', 'src');
@@ -53,6 +60,12 @@ end
 if ~any(strcmp(api, {'R2017b', 'R2018a'}))
     error('tolvane:badApi', 'build_tolvane: API must be ''R2017b'' or ''R2018a''');
 end
+if nargin < 3 || isempty(paths)
+    paths = 'native';
+end
+if ~any(strcmp(paths, {'native', 'all'}))
+    error('tolvane:badPaths', 'build_tolvane: PATHS must be ''native'' or ''all''');
+end
 if beforeR2018a && strcmp(api, 'R2018a')
     error('tolvane:badApi', ...
           'build_tolvane: the interleaved API (''R2018a'') needs MATLAB R2018a (9.4) or later');
@@ -61,6 +74,7 @@ end
 started = tic();
 lists = read_build_list(fullfile(src, 'build.mk'));
 kernel = fullfile(src, lists.KERNEL_SOURCES);
+isSse2 = ismember(lists.KERNEL_SOURCES, lists.SSE2_SOURCES);
 isAvx2 = ismember(lists.KERNEL_SOURCES, lists.AVX2_SOURCES);
 isAvx512 = ismember(lists.KERNEL_SOURCES, lists.AVX512_SOURCES);
 arch = computer('arch');
@@ -83,8 +97,7 @@ cd(old);
 if isOctave
     % mkoctfile takes its compiler flags from the environment. Octave on Windows is MinGW-w64.
     base = strjoin([{'-O2', '-std=c++17'}, lists.FP_FLAGS], ' ');
-    avx2 = ifelse(x86 && ~ispc, strjoin([{base}, lists.AVX2_FLAGS], ' '), base);
-    avx512 = ifelse(x86 && ~ispc, strjoin([{base}, lists.AVX512_FLAGS], ' '), base);
+    flags = path_flags(paths, x86, ~ispc, strtrim(mkoctfile('-p', 'CXX')), base, lists, '');
     oldFlags = getenv('CXXFLAGS');
     restore = onCleanup(@() setenv('CXXFLAGS', oldFlags));
     objects = cell(size(kernel));
@@ -92,7 +105,7 @@ if isOctave
         [~, name] = fileparts(kernel{k});
         objects{k} = fullfile(objdir, [name, '.o']);
         say_step(started, 'compiling %s (%d of %d kernel files)', [name, '.cpp'], k, numel(kernel));
-        setenv('CXXFLAGS', ifelse(isAvx2(k), avx2, ifelse(isAvx512(k), avx512, base)));
+        setenv('CXXFLAGS', flags{1 + isSse2(k) + 2 * isAvx2(k) + 3 * isAvx512(k)});
         run_mkoctfile({'-c', ['-I', src], kernel{k}, '-o', objects{k}});
     end
     setenv('CXXFLAGS', base);
@@ -109,23 +122,17 @@ else
     end
     if strcmp(cc.Manufacturer, 'Microsoft')
         base = ['COMPFLAGS=$COMPFLAGS /std:c++17 ', strjoin(lists.FP_FLAGS_MSVC, ' ')];
-        avx2 = strjoin([{base}, lists.AVX2_FLAGS_MSVC], ' ');
-        avx512 = strjoin([{base}, lists.AVX512_FLAGS_MSVC], ' ');
+        flags = path_flags('all', x86, true, '', base, lists, '_MSVC');
     else
         base = ['CXXFLAGS=$CXXFLAGS -std=c++17 ', strjoin(lists.FP_FLAGS, ' ')];
-        avx2 = ifelse(ispc, base, strjoin([{base}, lists.AVX2_FLAGS], ' '));
-        avx512 = ifelse(ispc, base, strjoin([{base}, lists.AVX512_FLAGS], ' '));
-    end
-    if ~x86
-        avx2 = base;
-        avx512 = base;
+        flags = path_flags(paths, x86, ~ispc, cc.Details.CompilerExecutable, base, lists, '');
     end
     apiFlag = ifelse(beforeR2018a, '-largeArrayDims', ['-', api]);
     for k = 1:numel(kernel)
         [~, name] = fileparts(kernel{k});
         say_step(started, 'compiling %s (%d of %d kernel files)', [name, '.cpp'], k, numel(kernel));
-        mex(apiFlag, '-c', ['-I', src], ...
-            ifelse(isAvx2(k), avx2, ifelse(isAvx512(k), avx512, base)), '-outdir', objdir, kernel{k});
+        mex(apiFlag, '-c', ['-I', src], flags{1 + isSse2(k) + 2 * isAvx2(k) + 3 * isAvx512(k)}, ...
+            '-outdir', objdir, kernel{k});
     end
     % Whatever the compiler calls its object files (.o, .obj): objdir holds only these.
     found = dir(objdir);
@@ -164,6 +171,58 @@ for k = 1:numel(lines)
     if ~isempty(assignment)
         lists.(assignment{1}) = regexp(assignment{2}, '\S+', 'match');
     end
+end
+end
+
+% The flags of the kernel's files: {others, SSE2's, AVX2's, AVX-512's}. On x86, where avx
+% (the AVX files can be compiled with their sets), every vector path for 'all', or where the
+% compiler cxx cannot name this CPU's sets; for 'native' the best this CPU runs, the other
+% paths' files compiled empty. suffix picks src/build.mk's flags for MSVC ('_MSVC') or not.
+function flags = path_flags(paths, x86, avx, cxx, base, lists, suffix)
+flags = {base, base, base, base};
+if ~x86
+    return;
+end
+omit = strjoin([{base}, lists.(['OMIT_FLAGS', suffix])], ' ');
+withAvx2 = strjoin([{base}, lists.(['AVX2_FLAGS', suffix])], ' ');
+withAvx512 = strjoin([{base}, lists.(['AVX512_FLAGS', suffix])], ' ');
+best = '';
+if strcmp(paths, 'native') && ~isempty(cxx)
+    best = native_x86(cxx, lists.NATIVE_FLAGS);
+end
+if ~avx
+    best = 'sse2';
+end
+switch best
+    case 'avx512'
+        flags = {base, omit, base, withAvx512};
+    case 'avx2'
+        flags = {base, omit, withAvx2, base};
+    case 'sse2'
+        flags = {base, base, base, base};
+    otherwise
+        flags = {base, base, withAvx2, withAvx512};
+end
+end
+
+% The best x86 path this CPU runs as the compiler cxx sees it ('avx512', 'avx2' or 'sse2'),
+% or '' where it does not say.
+function best = native_x86(cxx, nativeFlags)
+null = ifelse(ispc, 'NUL', '/dev/null');
+if exist(cxx, 'file')
+    cxx = ['"', cxx, '"'];
+end
+[status, macros] = system(sprintf('%s %s -dM -E -x c++ %s', cxx, strjoin(nativeFlags, ' '), null));
+best = '';
+if status ~= 0 || isempty(strfind(macros, '__SSE2__'))
+    return;
+end
+if ~isempty(strfind(macros, '__AVX512F__')) && ~isempty(strfind(macros, '__AVX512DQ__'))
+    best = 'avx512';
+elseif ~isempty(strfind(macros, '__AVX2__'))
+    best = 'avx2';
+else
+    best = 'sse2';
 end
 end
 

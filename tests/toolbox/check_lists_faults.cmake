@@ -35,9 +35,9 @@ endfunction()
 
 run(unchanged README.md "mkoctfile" "mkoctfile" "")
 run(source_left_out README.md " src/allpass_neon.cpp" ""
-    "builds tolvane from allpass.cpp allpass_avx2.cpp allpass_avx512.cpp allpass_portable.cpp allpass_sse2.cpp gateway.cpp")
+    "builds tolvane from allpass.cpp allpass_avx2.cpp allpass_avx2_correlate.cpp allpass_avx2_filter.cpp allpass_avx512.cpp allpass_avx512_correlate.cpp allpass_avx512_filter.cpp allpass_neon_correlate.cpp allpass_neon_filter.cpp allpass_portable.cpp")
 run(source_added build.mk "allpass_neon.cpp" "allpass_neon.cpp allpass_sve.cpp"
-    "src/build.mk says allpass.cpp allpass_avx2.cpp allpass_avx512.cpp allpass_neon.cpp allpass_portable.cpp allpass_sse2.cpp allpass_sve.cpp gateway.cpp")
+    "src/build.mk says allpass.cpp allpass_avx2.cpp allpass_avx2_correlate.cpp allpass_avx2_filter.cpp allpass_avx512.cpp allpass_avx512_correlate.cpp allpass_avx512_filter.cpp allpass_neon.cpp allpass_neon_correlate.cpp allpass_neon_filter.cpp allpass_portable.cpp")
 run(gateway_renamed build.mk "GATEWAY_tolvane = gateway.cpp" "GATEWAY_tolvane = tolvane_gateway.cpp"
     "src/build.mk says")
 run(output_in_root README.md "-o build/tolvane.mex" "-o tolvane.mex"

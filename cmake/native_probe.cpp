@@ -1,0 +1,1 @@
+// Empty: the compiler is asked only which macros it defines for this CPU.
