@@ -235,12 +235,12 @@ struct Wavefront {
 
         // Filling the lanes, the steady state where every lane has a sample, and draining:
         // each phase a function of its own, so that the steady loop's registers serve it alone.
+        // A phase may stop a step short of its end or go one past it (see phase), so each
+        // begins where the one before stopped; a masked step is right anywhere.
         const int64_t steps = static_cast<int64_t>(count) + frame.lastOffset;
-        const int64_t fillEnd = steps < frame.lastOffset ? steps : frame.lastOffset;
-        const int64_t drainBegin = fillEnd > count ? fillEnd : count;
-        phase<true>(0, fillEnd, in, frame, lambda, ring, headPrev, running);
-        phase<false>(fillEnd, count, in, frame, lambda, ring, headPrev, running);
-        phase<true>(drainBegin, steps, in, frame, lambda, ring, headPrev, running);
+        int64_t d = phase<true>(0, frame.lastOffset, in, frame, lambda, ring, headPrev, running);
+        d = phase<false>(d, count, in, frame, lambda, ring, headPrev, running);
+        phase<true>(d, steps, in, frame, lambda, ring, headPrev, running);
 
         for (int m = 0; m < V; ++m)
             Isa::store(buffer + m * W, ring[0][m]);
@@ -326,13 +326,15 @@ struct Wavefront {
                           false};
 
         const int64_t lastOffset = frame.lastOffset;
-        phase<true>(0, lastOffset, in, frame, lambda, ring, headPrev, running);
-        int64_t d = lastOffset;
+        // The fill may go a step past lastOffset (see phase); the steady phases of these
+        // Outs stop where they are told, so that each crossing begins at its frame's start.
+        int64_t d = phase<true>(0, lastOffset, in, frame, lambda, ring, headPrev, running);
         for (int32_t f = 1; f < frames; ++f) {
             const int64_t start = static_cast<int64_t>(f) * len;
             // Read before the steps up to start, which may write y over it.
             const double lastIn = in[start - 1];
-            phase<false>(d, start, in, frame, lambda, ring, headPrev, running);
+            d = phase<false>(d, start, in, frame, lambda, ring, headPrev, running);
+            assert(d == start);
             d = cross(start, order, in, lastIn, frame, lambda, ring, headPrev, running,
                       states + static_cast<std::size_t>(f) * lags,
                       CORRELATE ? sums.acc + static_cast<std::size_t>(f) * lags : nullptr);
@@ -457,16 +459,38 @@ private:
     static_assert(STAGE % 2 == 0 && STAGE % W == 0, "whole pairs of steps, whole transposes");
     static_assert(STAGE >= 4, "a stretch's last even row outlives the next one's first pass");
 
-    // Steps d .. end - 1: the last step's values in registers, the step before's in registers
-    // or in memory (ring[1 + (d & 1)] holds those after step d - 2 when step d begins).
+    // Whether a phase has single steps, or goes two steps a pass throughout: the phases of up to
+    // REGISTER_PREVIOUS vectors step singly, and so do the fill and drain that PAIRED_FILL
+    // leaves single. Of those that pair, a steady phase stops a step short of an odd end and
+    // leaves it to the drain, and a fill or drain goes a step past it: a masked step is the
+    // same anywhere, and past the run's last step it changes nothing. So their code holds no
+    // single step, an eighth of the kernel's. The steady phases of the Outs runFrames takes
+    // keep theirs, since each frame's crossing begins at an exact step, and so do those of a
+    // sum's group that feeds the next one: without, the filter's steady pairs ran 10 % slower
+    // past one group (AVX2 and SSE2, 192 to 512 sections; GCC 12).
     template <bool Masked>
-    static TOLVANE_NOINLINE void phase(int64_t d, int64_t end, const double* in, const Frame frame,
-                                       double lambda, Vec (&ring)[3][V], Vec& headPrevStore,
-                                       Running& running)
+    static constexpr bool SINGLE_STEPS =
+        !(REGISTER_PREVIOUS == 0 && (!Masked || PAIRED_FILL)) ||
+        (!Masked && (Out == Output::filterSum || Out == Output::correlation ||
+                     has(Out, Output::lastSection)));
+
+    // Steps d .. end - 1, or to end - 2 or end as SINGLE_STEPS says; returns the step after the
+    // last one made. The last step's values in registers, the step before's in registers or in
+    // memory (ring[1 + (d & 1)] holds those after step d - 2 when step d begins).
+    template <bool Masked>
+    static TOLVANE_NOINLINE int64_t phase(int64_t d, int64_t end, const double* in,
+                                          const Frame frame, double lambda, Vec (&ring)[3][V],
+                                          Vec& headPrevStore, Running& running)
     {
         assert(d >= 0);
         if (d >= end)
-            return;
+            return d;
+        if constexpr (!SINGLE_STEPS<Masked>) {
+            if ((end - d) % 2 != 0)
+                end += Masked ? 1 : -1;
+            if (d >= end)
+                return d;
+        }
         const Vec lam = Isa::set1(lambda);
         Vec headPrev = headPrevStore;
         // Where each lane has a sample: from its offset for count steps.
@@ -568,26 +592,29 @@ private:
             }
         }
         // The slots in memory are taken in turn, so that no compiler holds them in registers.
-        while (d < end) {
-            const int64_t first = d;
-            const int64_t stop = end - first < STRETCH ? end : first + STRETCH;
-            for (; d < stop; ++d) {
-                stepOnce<Masked, R>(d, in, frame, lam, cur, regPrev, ring[1 + (d & 1)],
-                                    ring[1 + ((d + 1) & 1)], headPrev, lo, hi,
-                                    STAGED ? stage[d - first] : nullptr, partOlder, energy,
-                                    SUMS_IN_MEMORY ? sumIn : sum, SUMS_IN_MEMORY ? sumOut : sum,
-                                    coef, xNow + (d - first));
-                if constexpr (R == 0) {
-                    Vec* t = sumIn;
-                    sumIn = sumOut;
-                    sumOut = t;
+        if constexpr (SINGLE_STEPS<Masked>) {
+            while (d < end) {
+                const int64_t first = d;
+                const int64_t stop = end - first < STRETCH ? end : first + STRETCH;
+                for (; d < stop; ++d) {
+                    stepOnce<Masked, R>(d, in, frame, lam, cur, regPrev, ring[1 + (d & 1)],
+                                        ring[1 + ((d + 1) & 1)], headPrev, lo, hi,
+                                        STAGED ? stage[d - first] : nullptr, partOlder, energy,
+                                        SUMS_IN_MEMORY ? sumIn : sum,
+                                        SUMS_IN_MEMORY ? sumOut : sum, coef, xNow + (d - first));
+                    if constexpr (R == 0) {
+                        Vec* t = sumIn;
+                        sumIn = sumOut;
+                        sumOut = t;
+                    }
                 }
+                flush<Masked>(first, d, frame, stage);
+                slide(xs, d - first);
             }
-            flush<Masked>(first, d, frame, stage);
-            slide(xs, d - first);
         }
         handBack<R>(d, cur, regPrev, headPrev, xs, SUMS_IN_MEMORY ? sumIn : sum, partOlder,
                     energy, ring, headPrevStore, running);
+        return d;
     }
 
     // The crossing from frame f - 1 to frame f, from step start on, where section 0 takes frame
@@ -857,11 +884,12 @@ private:
     }
 
     // Output::lastSection: lane W - 1 of a and b, the last section's outputs for samples i and
-    // i + 1, to out[i] and out[i + 1]; i is even.
+    // i + 1, to out[i] and out[i + 1]; i is even where W is (see stepTwice), and a one-lane
+    // Isa's streamPair is plain stores, which need no alignment.
     static TOLVANE_INLINE void putLastPair(int64_t i, const Frame& frame, Vec a, Vec b)
     {
         double* to = frame.out + i;
-        assert(!frame.stream || reinterpret_cast<std::uintptr_t>(to) % 16 == 0);
+        assert(!frame.stream || W == 1 || reinterpret_cast<std::uintptr_t>(to) % 16 == 0);
         if (frame.stream)
             Isa::streamPair(to, a, b);
         else
@@ -962,8 +990,10 @@ private:
                         Isa::storeTransposed(to, rows);
                     } else {
                         Isa::transpose(rows);
-                        for (int l = 0; l < sections; ++l)
-                            storeClipped(column[l], row[l] + s, rows[l], frame.count);
+                        TOLVANE_UNROLL
+                        for (int l = 0; l < W; ++l)
+                            if (l < sections)
+                                storeClipped(column[l], row[l] + s, rows[l], frame.count);
                     }
                 }
                 for (; s < n; ++s)
@@ -977,6 +1007,7 @@ private:
     {
         alignas(64) double lane[W];
         Isa::store(lane, v);
+        TOLVANE_UNROLL
         for (int j = 0; j < W; ++j)
             if (row + j >= 0 && row + j < count)
                 column[row + j] = lane[j];
@@ -987,7 +1018,10 @@ private:
     {
         alignas(64) double lane[W];
         Isa::store(lane, v);
-        for (int l = 0; l < W && frame.columns[l * V + m] != nullptr; ++l) {
+        TOLVANE_UNROLL
+        for (int l = 0; l < W; ++l) {
+            if (frame.columns[l * V + m] == nullptr)
+                break;
             const int64_t row = d - offset(l * V + m);
             if (row >= 0 && row < frame.count)
                 frame.columns[l * V + m][row] = lane[l];
@@ -1080,9 +1114,11 @@ private:
     {
         static_assert(REGISTER_PREVIOUS == 0, "the step before the last is all in memory here");
         // Where the group feeds the next one and every lane holds a sample, both steps' outputs
-        // of the last section are written once, after the round, as a pair; at an even index,
-        // since the steady phase begins where the last section takes sample 0. Each step's own
-        // put writes them otherwise, where it holds a sample.
+        // of the last section are written once, after the round, as a pair; at an even index
+        // where W is even: the steady phase begins where the last section takes sample 0, or
+        // where the fill went a step past that (see SINGLE_STEPS) at sample 1, and a group that
+        // feeds is W * V sections, whose lastOffset W * (V + 1) - 2 the fill ends at exactly.
+        // Each step's own put writes them otherwise, where it holds a sample.
         constexpr bool PAIRS = !Masked && !has(Out, Output::everyTap);
         const double sample0 = sampleAt<Masked>(d, in, frame);
         const double sample1 = sampleAt<Masked>(d + 1, in, frame);
@@ -1171,8 +1207,8 @@ private:
                 // just shifted for vector 0's heads: on AVX2 the shift's rotation serves the
                 // store too. Written a round late: at a phase's first round they are a phase
                 // before this one's, which has written them already, or not samples at all
-                // (the steady phase of run begins at i = 0, after a crossing it is i = 2, so
-                // never i = 1); its last round's go out after the loop.
+                // (the steady phase of run begins at i = 0 or 1, whose sample 0 the fill has
+                // written, after a crossing at i = 2); its last round's go out after the loop.
                 if (d - frame.lastOffset >= 2)
                     putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
             } else {
