@@ -238,8 +238,10 @@ struct Wavefront {
         // A phase may stop a step short of its end or go one past it (see phase), so each
         // begins where the one before stopped; a masked step is right anywhere.
         const int64_t steps = static_cast<int64_t>(count) + frame.lastOffset;
-        int64_t d = phase<true>(0, frame.lastOffset, in, frame, lambda, ring, headPrev, running);
-        d = phase<false>(d, count, in, frame, lambda, ring, headPrev, running);
+        phase<true>(0, frame.lastOffset, in, frame, lambda, ring, headPrev, running);
+        int64_t d = phaseStop<true>(0, frame.lastOffset);
+        phase<false>(d, count, in, frame, lambda, ring, headPrev, running);
+        d = phaseStop<false>(d, count);
         phase<true>(d, steps, in, frame, lambda, ring, headPrev, running);
 
         for (int m = 0; m < V; ++m)
@@ -328,13 +330,14 @@ struct Wavefront {
         const int64_t lastOffset = frame.lastOffset;
         // The fill may go a step past lastOffset (see phase); the steady phases of these
         // Outs stop where they are told, so that each crossing begins at its frame's start.
-        int64_t d = phase<true>(0, lastOffset, in, frame, lambda, ring, headPrev, running);
+        phase<true>(0, lastOffset, in, frame, lambda, ring, headPrev, running);
+        int64_t d = phaseStop<true>(0, lastOffset);
         for (int32_t f = 1; f < frames; ++f) {
             const int64_t start = static_cast<int64_t>(f) * len;
             // Read before the steps up to start, which may write y over it.
             const double lastIn = in[start - 1];
-            d = phase<false>(d, start, in, frame, lambda, ring, headPrev, running);
-            assert(d == start);
+            phase<false>(d, start, in, frame, lambda, ring, headPrev, running);
+            assert(phaseStop<false>(d, start) == start);
             d = cross(start, order, in, lastIn, frame, lambda, ring, headPrev, running,
                       states + static_cast<std::size_t>(f) * lags,
                       CORRELATE ? sums.acc + static_cast<std::size_t>(f) * lags : nullptr);
@@ -474,23 +477,32 @@ private:
         (!Masked && (Out == Output::filterSum || Out == Output::correlation ||
                      has(Out, Output::lastSection)));
 
-    // Steps d .. end - 1, or to end - 2 or end as SINGLE_STEPS says; returns the step after the
-    // last one made. The last step's values in registers, the step before's in registers or in
-    // memory (ring[1 + (d & 1)] holds those after step d - 2 when step d begins).
+    // The step after the last one phase<Masked>(d, end) makes: end, or for a phase without
+    // single steps, one short of an odd count (steady) or one past it (masked).
     template <bool Masked>
-    static TOLVANE_NOINLINE int64_t phase(int64_t d, int64_t end, const double* in,
-                                          const Frame frame, double lambda, Vec (&ring)[3][V],
-                                          Vec& headPrevStore, Running& running)
+    static constexpr int64_t phaseStop(int64_t d, int64_t end)
     {
-        assert(d >= 0);
         if (d >= end)
             return d;
-        if constexpr (!SINGLE_STEPS<Masked>) {
-            if ((end - d) % 2 != 0)
-                end += Masked ? 1 : -1;
-            if (d >= end)
-                return d;
-        }
+        if constexpr (!SINGLE_STEPS<Masked>)
+            return (end - d) % 2 == 0 ? end : Masked ? end + 1 : end - 1;
+        return end;
+    }
+
+    // Steps d .. phaseStop(d, end) - 1: the last step's values in registers, the step before's
+    // in registers or in memory (ring[1 + (d & 1)] holds those after step d - 2 when step d
+    // begins). Its callers ask phaseStop where it stopped: returning that step from here cost
+    // the correlation at 16 sections 10 to 14 % with GCC 12's -O3 (AVX2).
+    template <bool Masked>
+    static TOLVANE_NOINLINE void phase(int64_t d, int64_t end, const double* in, const Frame frame,
+                                       double lambda, Vec (&ring)[3][V], Vec& headPrevStore,
+                                       Running& running)
+    {
+        assert(d >= 0);
+        if constexpr (!SINGLE_STEPS<Masked>)
+            end = phaseStop<Masked>(d, end);
+        if (d >= end)
+            return;
         const Vec lam = Isa::set1(lambda);
         Vec headPrev = headPrevStore;
         // Where each lane has a sample: from its offset for count steps.
@@ -614,7 +626,6 @@ private:
         }
         handBack<R>(d, cur, regPrev, headPrev, xs, SUMS_IN_MEMORY ? sumIn : sum, partOlder,
                     energy, ring, headPrevStore, running);
-        return d;
     }
 
     // The crossing from frame f - 1 to frame f, from step start on, where section 0 takes frame
