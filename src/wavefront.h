@@ -1333,6 +1333,8 @@ struct Cascade {
             return;
         }
         alignas(64) double block[BLOCK];
+        Sums feeding;
+        feeding.feeds = true;
         // 64-bit, so that first + BLOCK and g + GROUP cannot overflow near the int32_t limit;
         // so are all the step and row indices here.
         for (int64_t first = 0; first < count; first += BLOCK) {
@@ -1346,7 +1348,7 @@ struct Cascade {
                 const double nextTap0 = state[g + size];
                 if (g + size < order)
                     wave<VMAX, Output::lastSection>(in, n, size, lambda, tap0, state + g + 1,
-                                                    block, 0, Sums{});
+                                                    block, 0, feeding);
                 else
                     group<Output::stateOnly>(in, n, size, lambda, tap0, state + g + 1, nullptr,
                                              0, Sums{});
@@ -1496,6 +1498,7 @@ struct Cascade {
             if (swept) {
                 Sums sums;
                 sums.stream = s.handOff != nullptr;
+                sums.feeds = s.feeds;
                 if (s.feeds)
                     sweep<Output::lastSection>(s.in, s.count, s.order, s.lambda, s.tap0,
                                                s.state, sums, handOut);
@@ -1518,6 +1521,7 @@ struct Cascade {
             Sums sums;
             sums.stream = hands && s.handOff != nullptr;
             if constexpr (Kind == AllpassStretchKind::state) {
+                sums.feeds = !end;
                 if (end)
                     group<Output::stateOnly>(in, s.count, size, s.lambda, tap0, state, nullptr,
                                              0, sums);
@@ -1658,13 +1662,15 @@ private:
     }
 
     // Wavefront::run for Out on V vectors, where Output::lastSection alone is the state-only
-    // wavefront with Sums::feeds.
+    // wavefront with Sums::feeds, which the caller sets. The sums are not copied here: on
+    // 32-bit Windows a copy goes through 32-byte registers kept on a stack that GCC then does
+    // not realign, which win32's stack check cannot tell from a spill.
     template <int V, Output Out>
     static void wave(const double* in, int32_t count, int32_t order, double lambda, double tap0,
-                     double* state, double* out, std::size_t stride, Sums sums)
+                     double* state, double* out, std::size_t stride, const Sums& sums)
     {
         constexpr bool feeding = Out == Output::lastSection;
-        sums.feeds = feeding;
+        assert(sums.feeds == feeding);
         Wavefront<Isa, V, feeding ? Output::stateOnly : Out>::run(in, count, order, lambda, tap0,
                                                                   state, out, stride, sums);
     }
