@@ -21,6 +21,16 @@ function toolbox_test (source, build, part)
     assert (! isempty (strfind (err.message, "build_tolvane")));
   end_try_catch
 
+  ## A choice of paths other than 'native' and 'all' is refused before anything compiles.
+  addpath (toolbox);
+  try
+    build_tolvane ("", tempdir (), "fast");
+    error ("build_tolvane took 'fast' for its paths");
+  catch err
+    assert (err.identifier, "tolvane:badPaths");
+  end_try_catch
+  rmpath (toolbox);
+
   ## With the module beside it, help reads the help file.
   addpath (build);
   text = evalc ("help tolvane");
