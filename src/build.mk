@@ -37,7 +37,7 @@ AVX512_FLAGS_MSVC = /arch:AVX512
 OMIT_FLAGS = -DTOLVANE_OMIT_PATH
 OMIT_FLAGS_MSVC = /DTOLVANE_OMIT_PATH
 NATIVE_FLAGS = -march=native
-HEADERS = allpass.h allpass_paths.h wavefront.h pipeline.h workers.h iir.h iir_lanes.h isa_scalar.h isa_sse2.h isa_avx2.h isa_avx512.h isa_neon.h levinson.h
+HEADERS = fp_exact.h allpass.h allpass_paths.h wavefront.h pipeline.h workers.h iir.h iir_lanes.h isa_scalar.h isa_sse2.h isa_avx2.h isa_avx512.h isa_neon.h levinson.h
 
 # One rounding per operation: no contraction into fused multiply-adds, no fast-math.
 FP_FLAGS = -ffp-contract=off -fno-fast-math

@@ -1,13 +1,7 @@
 // Levinson-Durbin on autocorrelation values, in the order levinson.h writes, four frames at a
 // time.
 
-// No fused multiply-adds, which would change the last bit of some results: MSVC before VS2022
-// 17.0 fuses even under /fp:precise, and so does clang-cl, which ignores MSVC's pragma.
-#if defined(_MSC_VER) && defined(__clang__)
-#pragma clang fp contract(off)
-#elif defined(_MSC_VER)
-#pragma fp_contract(off)
-#endif
+#include "fp_exact.h"
 
 #include "levinson.h"
 

@@ -26,13 +26,7 @@
 // Everything one thread writes often sits in cache lines of its own: in the prototype, false
 // sharing made one thread 2.3 times slower.
 
-// No fused multiply-adds, which would change the last bit of some results: MSVC before VS2022
-// 17.0 fuses even under /fp:precise, and so does clang-cl, which ignores MSVC's pragma.
-#if defined(_MSC_VER) && defined(__clang__)
-#pragma clang fp contract(off)
-#elif defined(_MSC_VER)
-#pragma fp_contract(off)
-#endif
+#include "fp_exact.h"
 
 #include "pipeline.h"
 
