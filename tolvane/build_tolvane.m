@@ -74,9 +74,10 @@ end
 started = tic();
 lists = read_build_list(fullfile(src, 'build.mk'));
 kernel = fullfile(src, lists.KERNEL_SOURCES);
-isSse2 = ismember(lists.KERNEL_SOURCES, lists.SSE2_SOURCES);
-isAvx2 = ismember(lists.KERNEL_SOURCES, lists.AVX2_SOURCES);
-isAvx512 = ismember(lists.KERNEL_SOURCES, lists.AVX512_SOURCES);
+% Each kernel file's place in path_flags's list: 1 for the others, 2 SSE2's, 3 AVX2's, 4 AVX-512's.
+kinds = 1 + ismember(lists.KERNEL_SOURCES, lists.SSE2_SOURCES) + ...
+        2 * ismember(lists.KERNEL_SOURCES, lists.AVX2_SOURCES) + ...
+        3 * ismember(lists.KERNEL_SOURCES, lists.AVX512_SOURCES);
 arch = computer('arch');
 % MATLAB names its x86 platforms win64, win32, glnxa64 and maci64; Octave gives a triplet.
 x86 = any(strcmp(arch, {'win64', 'win32', 'glnxa64', 'maci64'})) || ...
@@ -105,7 +106,7 @@ if isOctave
         [~, name] = fileparts(kernel{k});
         objects{k} = fullfile(objdir, [name, '.o']);
         say_step(started, 'compiling %s (%d of %d kernel files)', [name, '.cpp'], k, numel(kernel));
-        setenv('CXXFLAGS', flags{1 + isSse2(k) + 2 * isAvx2(k) + 3 * isAvx512(k)});
+        setenv('CXXFLAGS', flags{kinds(k)});
         run_mkoctfile({'-c', ['-I', src], kernel{k}, '-o', objects{k}});
     end
     setenv('CXXFLAGS', base);
@@ -131,7 +132,7 @@ else
     for k = 1:numel(kernel)
         [~, name] = fileparts(kernel{k});
         say_step(started, 'compiling %s (%d of %d kernel files)', [name, '.cpp'], k, numel(kernel));
-        mex(apiFlag, '-c', ['-I', src], flags{1 + isSse2(k) + 2 * isAvx2(k) + 3 * isAvx512(k)}, ...
+        mex(apiFlag, '-c', ['-I', src], flags{kinds(k)}, ...
             '-outdir', objdir, kernel{k});
     end
     % Whatever the compiler calls its object files (.o, .obj): objdir holds only these.
