@@ -26,9 +26,14 @@ if(TOLVANE_SANITIZE)
                   OUTPUT_VARIABLE asan OUTPUT_STRIP_TRAILING_WHITESPACE)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libubsan.so
                   OUTPUT_VARIABLE ubsan OUTPUT_STRIP_TRAILING_WHITESPACE)
-  # Octave itself is not instrumented: its own leaks at exit are not ours to report.
+  # Octave itself is not instrumented: its own leaks at exit are not ours to report. Every
+  # allocation the interpreter makes goes through ASan too, and recording more than two frames
+  # of each made the tests up to 20 times slower (tolvane_iir's: 101 s against 15); a report
+  # still shows the whole stack of the bad access, and the allocation's two innermost frames
+  # (rerun with malloc_context_size=30 for its whole stack).
   set(TOLVANE_OCTAVE_TEST_ENV "LD_PRELOAD=${asan}:${ubsan}"
-      "ASAN_OPTIONS=detect_leaks=0" "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+      "ASAN_OPTIONS=detect_leaks=0:malloc_context_size=2"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endif()
 
 # tolvane_octave_modules(<dir> <api flag or ""> <out var>): builds <dir>/<function>.mex for every
