@@ -28,7 +28,7 @@ if(TOLVANE_SANITIZE)
                   OUTPUT_VARIABLE ubsan OUTPUT_STRIP_TRAILING_WHITESPACE)
   # Octave itself is not instrumented: its own leaks at exit are not ours to report. Every
   # allocation the interpreter makes goes through ASan too, and recording more than two frames
-  # of each made the tests up to 20 times slower (tolvane_iir's: 101 s against 15); a report
+  # of each made the tests up to 7 times slower (tolvane_iir's: 101 s against 15); a report
   # still shows the whole stack of the bad access, and the allocation's two innermost frames
   # (rerun with malloc_context_size=30 for its whole stack).
   set(TOLVANE_OCTAVE_TEST_ENV "LD_PRELOAD=${asan}:${ubsan}"
