@@ -322,8 +322,8 @@ void filterRow(benchmark::State& st, Row row, AllpassPath path, int order, std::
             iirScalarFrames(f, x.data(), len, channels, states.data(), y.data(), work.data());
             break;
         case Row::path:
-            iirFilterFramesOn(path, f, x.data(), len, channels, states.data(), y.data(),
-                              work.data());
+            allpassPathInfo(path).iirFrames(f, x.data(), len, channels, states.data(), y.data(),
+                                            work.data());
             break;
         case Row::matrix:
             matrix.run(x.data(), len, y.data(), states.data());

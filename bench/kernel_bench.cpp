@@ -14,6 +14,7 @@
 #include "tolvane/allpass.h"
 #include "allpass_paths.h"
 #include "bench_common.h"
+#include "plan.h"
 #include "reference.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +33,9 @@ namespace {
 
 const double LAMBDA = 0.7;
 
+// What every dispatched row asks of the kernel: one thread but in dispatchedThreads (see main).
+KernelOptions options;
+
 // The chain no schedule shortens: per sample one multiply, one add and one subtract, each
 // waiting for the one before, with the other operands loaded off the chain.
 void floorChain(benchmark::State& st, int32_t count)
@@ -46,16 +50,25 @@ void floorChain(benchmark::State& st, int32_t count)
     st.SetItemsProcessed(st.iterations() * count);
 }
 
-// path == nullptr: allpassCascade as dispatched.
+// path == nullptr: allpassCascade as dispatched. A path runs on the schedule the dispatcher
+// would choose on it.
 void cascade(benchmark::State& st, const AllpassPath* path, int32_t order, int32_t count)
 {
     const std::vector<double> x = signal(static_cast<std::size_t>(count));
     std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
+    AllpassPlan plan;
+    if (path != nullptr) {
+        const AllpassPathInfo& row = allpassPathInfo(*path);
+        plan.path = *path;
+        if (order >= 1 && count >= 1 && row.group >= 1)
+            plan.schedule =
+                allpassScheduleFor(AllpassForm::state, row.lanes, row.group, order, count);
+    }
     for (auto _ : st) {
         if (path != nullptr)
-            allpassCascadeOn(*path, x.data(), order, LAMBDA, count, state.data());
+            allpassRun(allpassStateCall(x.data(), order, LAMBDA, count, state.data()), plan);
         else
-            allpassCascade(x.data(), order, LAMBDA, count, state.data());
+            allpassCascade(x.data(), order, LAMBDA, int64_t{count}, state.data(), options);
         benchmark::DoNotOptimize(state.data());
         benchmark::ClobberMemory();
         // Keep the state bounded and free of subnormals whatever the run length.
@@ -65,16 +78,29 @@ void cascade(benchmark::State& st, const AllpassPath* path, int32_t order, int32
     st.SetItemsProcessed(st.iterations() * count);
 }
 
-// allpassCascade's pipeline forced onto `threads` threads over blocks of `block` samples on the
-// best path (0: the block the dispatcher takes); one thread is the single-thread call.
+// The plan of a call on the best path on `threads` threads over blocks of `block` samples (0:
+// the block the dispatcher takes), with the schedules the dispatcher would choose for it.
+AllpassPlan threadsPlan(AllpassForm form, int threads, int32_t block, int32_t order,
+                        int32_t count)
+{
+    KernelOptions all;
+    all.threads = 8;
+    AllpassPlan plan = allpassPlan(form, order, count, all);
+    plan.path = allpassBestPath();
+    plan.threads = threads;
+    plan.block = block > 0 ? block : allpassPipelineBlock(count, threads);
+    return plan;
+}
+
+// allpassCascade's pipeline planned onto `threads` threads over blocks of `block` samples on
+// the best path (0: the block the dispatcher takes); one thread is the single-thread call.
 void pipelined(benchmark::State& st, int threads, int32_t block, int32_t order, int32_t count)
 {
     const std::vector<double> x = signal(static_cast<std::size_t>(count));
     std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
-    const int32_t b = block > 0 ? block : allpassPipelineBlock(count, threads);
+    const AllpassPlan plan = threadsPlan(AllpassForm::state, threads, block, order, count);
     for (auto _ : st) {
-        allpassCascadePipelineOn(allpassBestPath(), threads, b, x.data(), order, LAMBDA, count,
-                                 state.data());
+        allpassRun(allpassStateCall(x.data(), order, LAMBDA, count, state.data()), plan);
         benchmark::DoNotOptimize(state.data());
         benchmark::ClobberMemory();
         for (double& s : state)
@@ -87,23 +113,40 @@ void pipelined(benchmark::State& st, int threads, int32_t block, int32_t order, 
 // or not, against the forced single thread beside it.
 void dispatchedThreads(benchmark::State& st, int32_t order, int32_t count)
 {
-    ref::setThreadsVariable(nullptr);
+    options.threads = 0;
     cascade(st, nullptr, order, count);
-    ref::setThreadsVariable("1");
+    options.threads = 1;
 }
 
-// allpassCascade as dispatched, with its schedule forced (chosen: the dispatcher's own choice).
-void scheduled(benchmark::State& st, AllpassSchedule schedule, int32_t order, int32_t count)
+// A single-thread schedule: forced, or the dispatcher's own choice.
+struct Scheduling {
+    const char* name;
+    bool forced;
+    AllpassSchedule schedule;
+};
+
+// allpassCascade as dispatched on one thread, on a schedule.
+void scheduled(benchmark::State& st, Scheduling scheduling, int32_t order, int32_t count)
 {
-    allpassForceSchedule(schedule);
-    cascade(st, nullptr, order, count);
-    allpassForceSchedule(AllpassSchedule::chosen);
+    const std::vector<double> x = signal(static_cast<std::size_t>(count));
+    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
+    AllpassPlan plan = allpassPlan(AllpassForm::state, order, count, options);
+    if (scheduling.forced)
+        plan.schedule = scheduling.schedule;
+    for (auto _ : st) {
+        allpassRun(allpassStateCall(x.data(), order, LAMBDA, count, state.data()), plan);
+        benchmark::DoNotOptimize(state.data());
+        benchmark::ClobberMemory();
+        for (double& s : state)
+            s *= 0.5;
+    }
+    st.SetItemsProcessed(st.iterations() * count);
 }
 
 // The forms the pipeline serves besides the state-only call.
 enum class Form { taps, filter, correlate };
 
-// One form's pipeline forced onto `threads` threads over the dispatcher's block on the best
+// One form's pipeline planned onto `threads` threads over the dispatcher's block on the best
 // path; one thread is the single-thread call.
 void pipelinedForm(benchmark::State& st, Form form, int threads, int32_t order, int32_t count)
 {
@@ -115,19 +158,23 @@ void pipelinedForm(benchmark::State& st, Form form, int threads, int32_t order, 
                                                      static_cast<std::size_t>(count)
                                                : static_cast<std::size_t>(count),
                             1.0);
-    const int32_t blk = allpassPipelineBlock(count, threads);
-    const AllpassPath path = allpassBestPath();
+    const AllpassForm planned = form == Form::taps     ? AllpassForm::taps
+                                : form == Form::filter ? AllpassForm::filter
+                                                       : AllpassForm::correlate;
+    const AllpassPlan plan = threadsPlan(planned, threads, 0, order, count);
     for (auto _ : st) {
         if (form == Form::taps)
-            allpassCascadeTapsPipelineOn(path, threads, blk, x.data(), order, LAMBDA, count,
-                                         state.data(), out.data(),
-                                         static_cast<std::size_t>(count));
+            allpassRun(allpassTapsCall(x.data(), order, LAMBDA, count, state.data(), out.data(),
+                                       static_cast<std::size_t>(count)),
+                       plan);
         else if (form == Form::filter)
-            allpassFilterPipelineOn(path, threads, blk, x.data(), order, LAMBDA, count,
-                                    state.data(), b.data(), out.data());
+            allpassRun(allpassFilterCall(x.data(), order, LAMBDA, count, state.data(), b.data(),
+                                         out.data()),
+                       plan);
         else
-            allpassCorrelatePipelineOn(path, threads, blk, x.data(), order, LAMBDA, count,
-                                       state.data(), r.data());
+            allpassRun(allpassCorrelateCall(x.data(), order, LAMBDA, count, state.data(),
+                                            r.data()),
+                       plan);
         benchmark::DoNotOptimize(out.data());
         benchmark::DoNotOptimize(r.data());
         benchmark::ClobberMemory();
@@ -153,12 +200,17 @@ void cascadeTaps(benchmark::State& st, const AllpassPath* path, int32_t order, i
     std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
     std::vector<double> taps = tapsMatrix(order, count);
     const std::size_t stride = static_cast<std::size_t>(count);
+    AllpassPlan plan;
+    if (path != nullptr)
+        plan.path = *path;
     for (auto _ : st) {
         if (path != nullptr)
-            allpassCascadeTapsOn(*path, x.data(), order, LAMBDA, count, state.data(), taps.data(),
-                                 stride);
+            allpassRun(allpassTapsCall(x.data(), order, LAMBDA, count, state.data(), taps.data(),
+                                       stride),
+                       plan);
         else
-            allpassCascadeTaps(x.data(), order, LAMBDA, count, state.data(), taps.data(), stride);
+            allpassCascadeTaps(x.data(), order, LAMBDA, count, state.data(), taps.data(), stride,
+                               options);
         benchmark::DoNotOptimize(taps.data());
         benchmark::ClobberMemory();
         for (double& s : state)
@@ -202,12 +254,13 @@ void companion(benchmark::State& st, bool filter, int32_t order, int32_t len, in
         if (filter) {
             allpassFilterFrames(x.data(), order, LAMBDA, static_cast<std::size_t>(len),
                                 static_cast<std::size_t>(frames), states.data(), b.data(),
-                                y.data());
+                                y.data(), options);
             benchmark::DoNotOptimize(y.data());
         } else {
             std::fill(r.begin(), r.end(), -0.0);
             allpassCorrelateFrames(x.data(), order, LAMBDA, static_cast<std::size_t>(len),
-                                   static_cast<std::size_t>(frames), states.data(), r.data());
+                                   static_cast<std::size_t>(frames), states.data(), r.data(),
+                                   options);
             benchmark::DoNotOptimize(r.data());
         }
         benchmark::ClobberMemory();
@@ -265,10 +318,10 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[k]);
     }
-    // Every row runs on one thread but the pipeline's, whose thread counts are forced: left to
+    // Every row runs on one thread but the pipeline's, whose thread counts are planned: left to
     // the dispatcher, big calls would take threads and mix them into the paths' and the
     // schedules' columns, which hold the single-thread aims.
-    ref::setThreadsVariable("1");
+    options.threads = 1;
     const std::vector<int> orders = {0, 1, 2, 4, 8, 16, 20, 24, 32, 48, 64, 96, 128, 256};
     const bool only = tapsOnly || threadsOnly || companionsOnly || longOnly;
     const std::vector<int> counts = only    ? std::vector<int>{}
@@ -291,10 +344,10 @@ int main(int argc, char** argv)
                                             ? std::vector<int>{}
                                         : quick ? std::vector<int>{1 << 16}
                                                 : std::vector<int>{1 << 20};
-    const std::vector<std::pair<const char*, AllpassSchedule>> schedules = {
-        {"groups", AllpassSchedule::groups},
-        {"sweep", AllpassSchedule::sweep},
-        {"chosen", AllpassSchedule::chosen},
+    const std::vector<Scheduling> schedules = {
+        {"groups", true, AllpassSchedule::groups},
+        {"sweep", true, AllpassSchedule::sweep},
+        {"chosen", false, AllpassSchedule::groups},
     };
     const bool threadRowsWanted = !tapsOnly && !companionsOnly && !longOnly;
     static std::vector<AllpassPath> keep;
@@ -388,9 +441,9 @@ int main(int argc, char** argv)
         for (int order : longOrders) {
             repeat(benchmark::RegisterBenchmark(key("longFloor", order, count).c_str(), floorChain,
                                                 count));
-            for (const auto& [name, schedule] : schedules)
-                repeat(benchmark::RegisterBenchmark(key(name, order, count).c_str(), scheduled,
-                                                    schedule, order, count));
+            for (const Scheduling& scheduling : schedules)
+                repeat(benchmark::RegisterBenchmark(key(scheduling.name, order, count).c_str(),
+                                                    scheduled, scheduling, order, count));
         }
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
@@ -479,7 +532,7 @@ int main(int argc, char** argv)
                     LAMBDA, allpassPathInfo(allpassBestPath()).name);
         std::printf("%7s %6s %9s", "count", "order", "floor");
         for (const auto& schedule : schedules)
-            std::printf(" %9s %7s", schedule.first, "/floor");
+            std::printf(" %9s %7s", schedule.name, "/floor");
         std::printf("\n");
         for (int count : longCounts)
             for (int order : longOrders) {
@@ -487,7 +540,7 @@ int main(int argc, char** argv)
                 const double fl = ns[key("longFloor", order, count)];
                 std::printf("%7d %6d %9.3f", count, order, fl);
                 for (const auto& schedule : schedules) {
-                    const double t = ns[key(schedule.first, order, count)];
+                    const double t = ns[key(schedule.name, order, count)];
                     std::printf(" %9.3f %6.2fx", t, ratio(t, fl));
                 }
                 std::printf("\n");

@@ -2,12 +2,11 @@
 
 #include "tolvane/allpass.h"
 #include "allpass_paths.h"
+#include "plan.h"
 #include "threads/pipeline.h"
 #include "threads/workers.h"
 
 #include <limits>
-
-#include <atomic>
 
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
 #include <intrin.h>
@@ -30,6 +29,13 @@ void plain(const double* samples, int32_t order, double lambda, int32_t count, d
         if (order >= 0)
             state[order] = a;
     }
+}
+
+// The plain loop as a row of the table holds it: it has one schedule.
+void plainScheduled(const double* samples, int32_t order, double lambda, int32_t count,
+                    double* state, AllpassSchedule)
+{
+    plain(samples, order, lambda, count, state);
 }
 
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
@@ -178,7 +184,7 @@ const AllpassPathInfo& bestRow();
 // outweigh the hand-off and the pipeline's fill and drain, which weigh more where one thread is
 // faster (8 lanes); at most 6, since a thread that shares a core holds the whole pipeline back
 // (docs/performance.md, "Threads a call takes").
-int pipelineThreads(int32_t order, int32_t count)
+int pipelineThreads(int32_t order, int32_t count, int wanted)
 {
     const int64_t work = static_cast<int64_t>(order) * count;
     int64_t perThread = int64_t{1} << 19;
@@ -202,15 +208,12 @@ int pipelineThreads(int32_t order, int32_t count)
         k = order / sectionsEach;
     if (k > most)
         k = most;
-    const int wanted = workersWanted();
     if (k > wanted)
         k = wanted;
     if (count < 8192 && k < 4)
         return 1;
     return static_cast<int>(k);
 }
-
-std::atomic<int> forcedSchedule{static_cast<int>(AllpassSchedule::chosen)};
 
 // Whether this CPU runs a vector path that the build has: the x86 paths past SSE2 are asked
 // of the CPU; every CPU of the other paths' architectures runs them.
@@ -227,7 +230,7 @@ bool cpuRuns(AllpassPath path)
 }
 
 // A row of the table: available where the build has the kernel and the CPU runs it, its
-// functions null otherwise (lanes stays, for the stretches' grain).
+// functions null otherwise (lanes and group stay).
 AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& kernel)
 {
     const bool available = kernel.cascade != nullptr && kernel.cascadeTaps != nullptr &&
@@ -239,6 +242,7 @@ AllpassPathInfo row(AllpassPath path, const char* name, const AllpassKernel& ker
     if (available)
         static_cast<AllpassKernel&>(info) = kernel;
     info.lanes = kernel.lanes;
+    info.group = kernel.group;
     info.path = path;
     info.name = name;
     info.available = available;
@@ -264,7 +268,7 @@ const std::vector<AllpassPathInfo>& allpassPaths()
 {
     static const AllpassKernel plainKernel = [] {
         AllpassKernel kernel{};
-        kernel.cascade = plain;
+        kernel.cascade = plainScheduled;
         kernel.cascadeTaps = plainTaps;
         kernel.filter = plainFilter;
         kernel.correlate = plainCorrelate;
@@ -292,38 +296,6 @@ AllpassPath allpassBestPath()
     return bestRow().path;
 }
 
-void allpassCascadeOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                      int32_t count, double* state)
-{
-    if (order <= 0 || count <= 0)
-        return plain(samples, order, lambda, count, state);
-    allpassPathInfo(path).cascade(samples, order, lambda, count, state);
-}
-
-void allpassCascadeTapsOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                          int32_t count, double* state, double* taps, std::size_t stride)
-{
-    if (order <= 0 || count <= 0)
-        return plainTaps(samples, order, lambda, count, state, taps, stride);
-    allpassPathInfo(path).cascadeTaps(samples, order, lambda, count, state, taps, stride);
-}
-
-void allpassFilterOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                     int32_t count, double* state, const double* b, double* y)
-{
-    if (order <= 0 || count <= 0)
-        return plainFilter(samples, order, lambda, count, state, b, y);
-    allpassPathInfo(path).filter(samples, order, lambda, count, state, b, y);
-}
-
-void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                        int32_t count, double* state, double* r)
-{
-    if (order <= 0 || count <= 0)
-        return plainCorrelate(samples, order, lambda, count, state, r);
-    allpassPathInfo(path).correlate(samples, order, lambda, count, state, r);
-}
-
 // The block trades two costs: each block fills and drains every wavefront of a stretch once,
 // about 512 samples' worth of steady steps for a 64-section group, and the pipeline fills and
 // drains once a call, over threads - 1 blocks. The sum, 512 / block + (threads - 1) * block /
@@ -340,245 +312,9 @@ int32_t allpassPipelineBlock(int32_t count, int threads)
     return static_cast<int32_t>(block);
 }
 
-void allpassCascadePipelineOn(AllpassPath path, int threads, int32_t block,
-                              const double* samples, int32_t order, double lambda,
-                              int32_t count, double* state)
-{
-    if (order <= 0 || count <= 0)
-        return plain(samples, order, lambda, count, state);
-    pipelineCascade(allpassPathInfo(path), threads, block, samples, order, lambda, count, state);
-}
-
-void allpassCascadeTapsPipelineOn(AllpassPath path, int threads, int32_t block,
-                                  const double* samples, int32_t order, double lambda,
-                                  int32_t count, double* state, double* taps,
-                                  std::size_t stride)
-{
-    if (order <= 0 || count <= 0)
-        return plainTaps(samples, order, lambda, count, state, taps, stride);
-    pipelineCascadeTaps(allpassPathInfo(path), threads, block, samples, order, lambda, count,
-                        state, taps, stride);
-}
-
-void allpassFilterPipelineOn(AllpassPath path, int threads, int32_t block,
-                             const double* samples, int32_t order, double lambda, int32_t count,
-                             double* state, const double* b, double* y)
-{
-    if (order <= 0 || count <= 0)
-        return plainFilter(samples, order, lambda, count, state, b, y);
-    pipelineFilter(allpassPathInfo(path), threads, block, samples, order, lambda, count, state,
-                   b, y);
-}
-
-void allpassCorrelatePipelineOn(AllpassPath path, int threads, int32_t block,
-                                const double* samples, int32_t order, double lambda,
-                                int32_t count, double* state, double* r)
-{
-    if (order <= 0 || count <= 0)
-        return plainCorrelate(samples, order, lambda, count, state, r);
-    pipelineCorrelate(allpassPathInfo(path), threads, block, samples, order, lambda, count,
-                      state, r);
-}
-
-void allpassFilterFramesOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                           int32_t len, int32_t frames, double* states, const double* b,
-                           double* y)
-{
-    if (order <= 0 || len <= 0 || frames <= 0) {
-        const std::size_t lags = order >= 0 ? static_cast<std::size_t>(order) + 1 : 0;
-        for (int32_t f = 0; f < frames && order >= 0; ++f) {
-            const std::size_t at = static_cast<std::size_t>(f) * static_cast<std::size_t>(len);
-            allpassFilterOn(path, samples + at, order, lambda, len, states + f * lags, b, y + at);
-        }
-        return;
-    }
-    allpassPathInfo(path).filterFrames(samples, order, lambda, len, frames, states, b, y);
-}
-
-void allpassCorrelateFramesOn(AllpassPath path, const double* samples, int32_t order,
-                              double lambda, int32_t len, int32_t frames, double* states,
-                              double* r)
-{
-    if (order <= 0 || len <= 0 || frames <= 0) {
-        const std::size_t lags = order >= 0 ? static_cast<std::size_t>(order) + 1 : 0;
-        for (int32_t f = 0; f < frames && order >= 0; ++f)
-            allpassCorrelateOn(path,
-                               samples + static_cast<std::size_t>(f) * static_cast<std::size_t>(len),
-                               order, lambda, len, states + f * lags, r + f * lags);
-        return;
-    }
-    allpassPathInfo(path).correlateFrames(samples, order, lambda, len, frames, states, r);
-}
-
-void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
-                    double* state)
-{
-    if (order <= 0 || !wavefrontPays(count))
-        return plain(samples, order, lambda, count, state);
-    const int threads = pipelineThreads(order, count);
-    if (threads > 1)
-        return pipelineCascade(bestRow(), threads, allpassPipelineBlock(count, threads), samples,
-                               order, lambda, count, state);
-    bestRow().cascade(samples, order, lambda, count, state);
-}
-
-void allpassCascadeSplit(const double* samples, int32_t order, double lambda, std::size_t count,
-                         double* state, int32_t maxPiece)
-{
-    const std::size_t piece = static_cast<std::size_t>(maxPiece);
-    while (count > 0) {
-        const std::size_t n = count < piece ? count : piece;
-        allpassCascade(samples, order, lambda, static_cast<int32_t>(n), state);
-        samples += n;
-        count -= n;
-    }
-}
-
-void allpassCascadeTaps(const double* samples, int32_t order, double lambda, int32_t count,
-                        double* state, double* taps, std::size_t stride)
-{
-    if (order <= 0 || !wavefrontPays(count))
-        return plainTaps(samples, order, lambda, count, state, taps, stride);
-    const int threads = pipelineThreads(order, count);
-    if (threads > 1)
-        return pipelineCascadeTaps(bestRow(), threads, allpassPipelineBlock(count, threads),
-                                   samples, order, lambda, count, state, taps, stride);
-    bestRow().cascadeTaps(samples, order, lambda, count, state, taps, stride);
-}
-
-void allpassCascadeTapsSplit(const double* samples, int32_t order, double lambda,
-                             std::size_t count, double* state, double* taps, int32_t maxPiece)
-{
-    // With no taps the matrix may have no data at all, not even an address to step along.
-    if (order < 0)
-        return;
-    const std::size_t piece = static_cast<std::size_t>(maxPiece);
-    const std::size_t stride = count;
-    while (count > 0) {
-        const std::size_t n = count < piece ? count : piece;
-        allpassCascadeTaps(samples, order, lambda, static_cast<int32_t>(n), state, taps, stride);
-        samples += n;
-        taps += n;
-        count -= n;
-    }
-}
-
-void allpassFilter(const double* samples, int32_t order, double lambda, int32_t count,
-                   double* state, const double* b, double* y)
-{
-    if (order <= 0 || !wavefrontPays(count))
-        return plainFilter(samples, order, lambda, count, state, b, y);
-    const int threads = pipelineThreads(order, count);
-    if (threads > 1)
-        return pipelineFilter(bestRow(), threads, allpassPipelineBlock(count, threads), samples,
-                              order, lambda, count, state, b, y);
-    bestRow().filter(samples, order, lambda, count, state, b, y);
-}
-
-void allpassCorrelate(const double* samples, int32_t order, double lambda, int32_t count,
-                      double* state, double* r)
-{
-    if (order <= 0 || !wavefrontPays(count))
-        return plainCorrelate(samples, order, lambda, count, state, r);
-    const int threads = pipelineThreads(order, count);
-    if (threads > 1)
-        return pipelineCorrelate(bestRow(), threads, allpassPipelineBlock(count, threads),
-                                 samples, order, lambda, count, state, r);
-    bestRow().correlate(samples, order, lambda, count, state, r);
-}
-
-void allpassFilterSplit(const double* samples, int32_t order, double lambda, std::size_t count,
-                        double* state, const double* b, double* y, int32_t maxPiece)
-{
-    const std::size_t piece = static_cast<std::size_t>(maxPiece);
-    while (count > 0) {
-        const std::size_t n = count < piece ? count : piece;
-        allpassFilter(samples, order, lambda, static_cast<int32_t>(n), state, b, y);
-        samples += n;
-        y += n;
-        count -= n;
-    }
-}
-
-void allpassCorrelateSplit(const double* samples, int32_t order, double lambda,
-                           std::size_t count, double* state, double* r, int32_t maxPiece)
-{
-    const std::size_t piece = static_cast<std::size_t>(maxPiece);
-    while (count > 0) {
-        const std::size_t n = count < piece ? count : piece;
-        allpassCorrelate(samples, order, lambda, static_cast<int32_t>(n), state, r);
-        samples += n;
-        count -= n;
-    }
-}
-
-namespace {
-
-// Runs frames of len samples: back to back through the best path's frames entry, as many at
-// once as keep their samples within int32_t, or one by one where a frame is longer than that,
-// too short for a wavefront to pay, or big enough for the pipeline's threads.
-// together(f, n) takes frames f .. f + n - 1, oneByOne(f) frame f.
-template <class Together, class OneByOne>
-void runFrames(int32_t order, std::size_t len, std::size_t frames, Together together,
-               OneByOne oneByOne)
-{
-    if (order < 0 || len == 0)
-        return;
-    const bool fits = order > 0 && len <= static_cast<std::size_t>(INT32_MAX) &&
-                      wavefrontPays(static_cast<int32_t>(len)) &&
-                      pipelineThreads(order, static_cast<int32_t>(len)) == 1;
-    if (!fits) {
-        for (std::size_t f = 0; f < frames; ++f)
-            oneByOne(f);
-        return;
-    }
-    const std::size_t most = static_cast<std::size_t>(std::numeric_limits<int32_t>::max()) / len;
-    for (std::size_t f = 0; f < frames; f += most)
-        together(f, static_cast<int32_t>(frames - f < most ? frames - f : most));
-}
-
-}  // namespace
-
-void allpassFilterFrames(const double* samples, int32_t order, double lambda, std::size_t len,
-                         std::size_t frames, double* states, const double* b, double* y)
-{
-    const std::size_t lags = static_cast<std::size_t>(order) + 1;
-    runFrames(
-        order, len, frames,
-        [&](std::size_t f, int32_t n) {
-            bestRow().filterFrames(samples + f * len, order, lambda, static_cast<int32_t>(len),
-                                   n, states + f * lags, b, y + f * len);
-        },
-        [&](std::size_t f) {
-            allpassFilterSplit(samples + f * len, order, lambda, len, states + f * lags, b,
-                               y + f * len, std::numeric_limits<int32_t>::max());
-        });
-}
-
-void allpassCorrelateFrames(const double* samples, int32_t order, double lambda,
-                            std::size_t len, std::size_t frames, double* states, double* r)
-{
-    const std::size_t lags = static_cast<std::size_t>(order) + 1;
-    runFrames(
-        order, len, frames,
-        [&](std::size_t f, int32_t n) {
-            bestRow().correlateFrames(samples + f * len, order, lambda,
-                                      static_cast<int32_t>(len), n, states + f * lags,
-                                      r + f * lags);
-        },
-        [&](std::size_t f) {
-            allpassCorrelateSplit(samples + f * len, order, lambda, len, states + f * lags,
-                                  r + f * lags, std::numeric_limits<int32_t>::max());
-        });
-}
-
 AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, int32_t order,
                                    int32_t count)
 {
-    const AllpassSchedule forced =
-        static_cast<AllpassSchedule>(forcedSchedule.load(std::memory_order_relaxed));
-    if (forced != AllpassSchedule::chosen)
-        return forced;
     if (order <= group)
         return AllpassSchedule::groups;
     // A sweep over more than one group's sections saves time a sample, but fills and
@@ -587,9 +323,8 @@ AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, i
     // group, so the excess over 3/4 of a group measures what a sweep wins. The break-even
     // factors are fitted to measured ratios of the two (docs/performance.md, "Groups or
     // sweep"); the filter's and the correlation's rules are scaled from AVX2 to the other
-    // widths untried. The kernels take only the state-only form's choice (see
-    // Cascade::runCorrelate); the other two rules stay for when a sweep of theirs is cheap to
-    // build.
+    // widths untried. Only the state-only form sweeps (see Cascade::runCorrelate); the other
+    // two rules stay for when a sweep of theirs is cheap to build.
     const int64_t excess = static_cast<int64_t>(order) - 3 * static_cast<int64_t>(group) / 4;
     const int64_t lanesAtMost = lanes < 64 ? lanes : 64;
     int64_t breakEven = (lanes >= 8 ? 384 : 192) / lanesAtMost * excess;
@@ -600,7 +335,236 @@ AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, i
     return count >= breakEven ? AllpassSchedule::sweep : AllpassSchedule::groups;
 }
 
-void allpassForceSchedule(AllpassSchedule schedule)
+AllpassPlan allpassPlan(AllpassForm form, int32_t order, int32_t count,
+                        const KernelOptions& options)
 {
-    forcedSchedule.store(static_cast<int>(schedule), std::memory_order_relaxed);
+    AllpassPlan plan;
+    if (order <= 0 || !wavefrontPays(count))
+        return plan;
+    const AllpassPathInfo& best = bestRow();
+    plan.path = best.path;
+    const int wanted = options.threads > 0 ? options.threads : workersAvailable();
+    plan.threads = pipelineThreads(order, count, wanted);
+    if (plan.threads > 1)
+        plan.block = allpassPipelineBlock(count, plan.threads);
+    // Only the state-only form sweeps. The pipeline runs on one thread where too few threads
+    // start, so the call's own schedule is planned either way.
+    if (form != AllpassForm::state)
+        return plan;
+    plan.schedule = allpassScheduleFor(form, best.lanes, best.group, order, count);
+    if (plan.threads > 1) {
+        // The stretches share the vectors out evenly (pipeline.cpp): the longest holds this many.
+        const int64_t vectors = (static_cast<int64_t>(order) + best.lanes - 1) / best.lanes;
+        const int64_t each = (vectors + plan.threads - 1) / plan.threads * best.lanes;
+        plan.stretchSchedule =
+            allpassScheduleFor(form, best.lanes, best.group,
+                               static_cast<int32_t>(each < order ? each : order), plan.block);
+    }
+    return plan;
+}
+
+AllpassCall allpassStateCall(const double* samples, int32_t order, double lambda, int32_t count,
+                             double* state)
+{
+    AllpassCall c;
+    c.form = AllpassForm::state;
+    c.samples = samples;
+    c.order = order;
+    c.lambda = lambda;
+    c.count = count;
+    c.state = state;
+    return c;
+}
+
+AllpassCall allpassTapsCall(const double* samples, int32_t order, double lambda, int32_t count,
+                            double* state, double* taps, std::size_t stride)
+{
+    AllpassCall c = allpassStateCall(samples, order, lambda, count, state);
+    c.form = AllpassForm::taps;
+    c.taps = taps;
+    c.stride = stride;
+    return c;
+}
+
+AllpassCall allpassFilterCall(const double* samples, int32_t order, double lambda,
+                              int32_t count, double* state, const double* b, double* y)
+{
+    AllpassCall c = allpassStateCall(samples, order, lambda, count, state);
+    c.form = AllpassForm::filter;
+    c.b = b;
+    c.y = y;
+    return c;
+}
+
+AllpassCall allpassCorrelateCall(const double* samples, int32_t order, double lambda,
+                                 int32_t count, double* state, double* r)
+{
+    AllpassCall c = allpassStateCall(samples, order, lambda, count, state);
+    c.form = AllpassForm::correlate;
+    c.r = r;
+    return c;
+}
+
+void allpassRun(const AllpassCall& c, const AllpassPlan& plan)
+{
+    const bool plainLoop = c.order <= 0 || c.count <= 0 || plan.path == AllpassPath::plain;
+    if (!plainLoop && plan.threads > 1)
+        return pipelineRun(c, plan);
+    const AllpassPathInfo& path = allpassPathInfo(plainLoop ? AllpassPath::plain : plan.path);
+    switch (c.form) {
+    case AllpassForm::state:
+        return plainLoop ? plain(c.samples, c.order, c.lambda, c.count, c.state)
+                         : path.cascade(c.samples, c.order, c.lambda, c.count, c.state,
+                                        plan.schedule);
+    case AllpassForm::taps:
+        return path.cascadeTaps(c.samples, c.order, c.lambda, c.count, c.state, c.taps,
+                                c.stride);
+    case AllpassForm::filter:
+        return path.filter(c.samples, c.order, c.lambda, c.count, c.state, c.b, c.y);
+    case AllpassForm::correlate:
+        return path.correlate(c.samples, c.order, c.lambda, c.count, c.state, c.r);
+    }
+}
+
+void allpassRunFrames(const AllpassCall& c, int32_t frames, const AllpassPlan& plan)
+{
+    const AllpassPathInfo& path = allpassPathInfo(plan.path);
+    if (c.order > 0 && c.count > 0 && frames > 0) {
+        if (c.form == AllpassForm::filter)
+            return path.filterFrames(c.samples, c.order, c.lambda, c.count, frames, c.state, c.b,
+                                     c.y);
+        return path.correlateFrames(c.samples, c.order, c.lambda, c.count, frames, c.state, c.r);
+    }
+    if (c.order < 0)
+        return;
+    const std::size_t lags = static_cast<std::size_t>(c.order) + 1;
+    const std::size_t len = c.count > 0 ? static_cast<std::size_t>(c.count) : 0;
+    AllpassCall one = c;
+    for (int32_t f = 0; f < frames; ++f) {
+        const std::size_t at = static_cast<std::size_t>(f);
+        one.samples = c.samples + at * len;
+        one.state = c.state + at * lags;
+        if (c.form == AllpassForm::filter)
+            one.y = c.y + at * len;
+        else
+            one.r = c.r + at * lags;
+        allpassRun(one, plan);
+    }
+}
+
+void allpassRunPieces(AllpassCall call, int64_t count, const KernelOptions& options,
+                      int32_t piece)
+{
+    // With no taps the matrix may have no data at all, not even an address to step along.
+    if (call.order < 0)
+        return;
+    while (count > 0) {
+        const int32_t n = count < piece ? static_cast<int32_t>(count) : piece;
+        call.count = n;
+        allpassRun(call, allpassPlan(call.form, call.order, n, options));
+        call.samples += n;
+        if (call.form == AllpassForm::taps)
+            call.taps += n;
+        else if (call.form == AllpassForm::filter)
+            call.y += n;
+        count -= n;
+    }
+}
+
+namespace {
+
+// The most samples one piece of a call takes: a wavefront counts them in int32_t.
+const int32_t PIECE = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
+                    double* state)
+{
+    allpassCascade(samples, order, lambda, static_cast<int64_t>(count), state);
+}
+
+void allpassCascade(const double* samples, int32_t order, double lambda, int64_t count,
+                    double* state, const KernelOptions& options)
+{
+    allpassRunPieces(allpassStateCall(samples, order, lambda, 0, state), count, options, PIECE);
+}
+
+void allpassCascadeTaps(const double* samples, int32_t order, double lambda, int64_t count,
+                        double* state, double* taps, std::size_t stride,
+                        const KernelOptions& options)
+{
+    allpassRunPieces(allpassTapsCall(samples, order, lambda, 0, state, taps, stride), count,
+                     options, PIECE);
+}
+
+void allpassFilter(const double* samples, int32_t order, double lambda, int64_t count,
+                   double* state, const double* b, double* y, const KernelOptions& options)
+{
+    allpassRunPieces(allpassFilterCall(samples, order, lambda, 0, state, b, y), count, options,
+                     PIECE);
+}
+
+void allpassCorrelate(const double* samples, int32_t order, double lambda, int64_t count,
+                      double* state, double* r, const KernelOptions& options)
+{
+    allpassRunPieces(allpassCorrelateCall(samples, order, lambda, 0, state, r), count, options,
+                     PIECE);
+}
+
+namespace {
+
+// Runs a frames call of `frames` frames of len samples: back to back on the best path's frames
+// form, as many at once as keep their samples within a piece, where each frame is short enough
+// for one and its plan is a wavefront on one thread; else frame by frame in pieces, each on its
+// own plan.
+void runFrames(AllpassCall call, std::size_t len, std::size_t frames,
+               const KernelOptions& options)
+{
+    if (call.order < 0 || len == 0)
+        return;
+    const std::size_t lags = static_cast<std::size_t>(call.order) + 1;
+    const bool filter = call.form == AllpassForm::filter;
+    const auto at = [&](std::size_t f) {
+        AllpassCall c = call;
+        c.samples = call.samples + f * len;
+        c.state = call.state + f * lags;
+        if (filter)
+            c.y = call.y + f * len;
+        else
+            c.r = call.r + f * lags;
+        return c;
+    };
+    AllpassPlan plan;
+    if (len <= static_cast<std::size_t>(PIECE))
+        plan = allpassPlan(call.form, call.order, static_cast<int32_t>(len), options);
+    if (plan.path == AllpassPath::plain || plan.threads > 1) {
+        for (std::size_t f = 0; f < frames; ++f)
+            allpassRunPieces(at(f), static_cast<int64_t>(len), options, PIECE);
+        return;
+    }
+    call.count = static_cast<int32_t>(len);
+    const std::size_t most = static_cast<std::size_t>(PIECE) / len;
+    for (std::size_t f = 0; f < frames; f += most) {
+        const std::size_t n = frames - f < most ? frames - f : most;
+        AllpassCall c = at(f);
+        c.count = call.count;
+        allpassRunFrames(c, static_cast<int32_t>(n), plan);
+    }
+}
+
+}  // namespace
+
+void allpassFilterFrames(const double* samples, int32_t order, double lambda, std::size_t len,
+                         std::size_t frames, double* states, const double* b, double* y,
+                         const KernelOptions& options)
+{
+    runFrames(allpassFilterCall(samples, order, lambda, 0, states, b, y), len, frames, options);
+}
+
+void allpassCorrelateFrames(const double* samples, int32_t order, double lambda,
+                            std::size_t len, std::size_t frames, double* states, double* r,
+                            const KernelOptions& options)
+{
+    runFrames(allpassCorrelateCall(samples, order, lambda, 0, states, r), len, frames, options);
 }

@@ -1,6 +1,6 @@
-// The kernel's code paths, for the dispatcher and for tests and benchmarks that run each one by
-// name. allpassCascade, allpassCascadeTaps, allpassFilter and allpassCorrelate pick among them;
-// every path gives the same bits.
+// The kernel's code paths: the table of what each instruction set compiles, which the
+// dispatcher (plan.h) picks among and tests and benchmarks run by name. Every path gives the
+// same bits.
 //
 // A new instruction set takes: a line in TOLVANE_VECTOR_PATHS, a folder isa/<isa>/ with a
 // header isa_<isa>.h for its vector type and files allpass_<isa>.cpp, allpass_<isa>_filter.cpp
@@ -10,7 +10,7 @@
 #ifndef TOLVANE_ALLPASS_PATHS_H
 #define TOLVANE_ALLPASS_PATHS_H
 
-#include "tolvane/iir.h"
+#include "iir_paths.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,9 +45,18 @@
 enum class AllpassPath { plain, TOLVANE_VECTOR_PATHS(TOLVANE_PATH_VALUE) };
 #undef TOLVANE_PATH_VALUE
 
-// allpassCascade's contract, for order >= 1 and count >= 1.
+// The forms of a cascade call: what its sections compute besides their state.
+enum class AllpassForm { state, taps, filter, correlate };
+
+// How a vector path runs a state-only cascade on one thread: its wavefront group by group (a
+// single group where the order fits one) over blocks of samples, or one sweep over every
+// section, where the path has sweeps and one holds them all (groups otherwise). The bits are
+// the same either way.
+enum class AllpassSchedule { groups, sweep };
+
+// allpassCascade's contract, for order >= 1 and count >= 1, on the schedule given.
 using AllpassStateFn = void (*)(const double* samples, int32_t order, double lambda,
-                                int32_t count, double* state);
+                                int32_t count, double* state, AllpassSchedule schedule);
 // allpassCascadeTaps's contract, for order >= 1 and count >= 1.
 using AllpassTapsFn = void (*)(const double* samples, int32_t order, double lambda,
                                int32_t count, double* state, double* taps, std::size_t stride);
@@ -58,13 +67,13 @@ using AllpassFilterFn = void (*)(const double* samples, int32_t order, double la
 using AllpassCorrelateFn = void (*)(const double* samples, int32_t order, double lambda,
                                     int32_t count, double* state, double* r);
 
-// What one pipeline thread's sections compute besides their state.
-enum class AllpassStretchKind { state, taps, filter, correlate };
-
 // One block of a stretch: sections g0 .. g0 + order - 1 of a longer cascade over count samples,
 // where tap g0 is the stretch's input. What a thread of the pipeline runs, block after block.
 struct AllpassStretch {
-    AllpassStretchKind kind = AllpassStretchKind::state;
+    AllpassForm form = AllpassForm::state;
+    // state: the stretch's schedule, as a single-thread call takes it (a stretch that feeds
+    // the next one sweeps only where a sweep's size holds its sections exactly).
+    AllpassSchedule schedule = AllpassSchedule::groups;
     const double* in = nullptr;  // tap g0 for the block's samples, count doubles
     int32_t count = 0;           // >= 1
     int32_t order = 0;           // sections in the stretch, >= 1
@@ -72,7 +81,7 @@ struct AllpassStretch {
     double tap0 = 0.0;           // tap g0 before in[0]
     double* state = nullptr;     // taps g0 + 1 .. g0 + order, updated
     // count doubles, may be in: receives tap g0 + order for each sample where feeds (every
-    // kind but taps), and is the stretch's scratch otherwise. Where feeds, order is a multiple
+    // form but taps), and is the stretch's scratch otherwise. Where feeds, order is a multiple
     // of the kernel's lanes.
     double* out = nullptr;
     bool feeds = false;
@@ -113,35 +122,10 @@ using AllpassCorrelateFramesFn = void (*)(const double* samples, int32_t order, 
                                           int32_t len, int32_t frames, double* states,
                                           double* r);
 
-// iirFilterFrames's contract, for len >= 1 and channels >= 1.
-using IirFramesFn = void (*)(const IirFilter& f, const double* samples, std::size_t len,
-                             std::size_t channels, double* states, double* y, double* work);
-
-// iirFilterFrames as its contract writes it, channel after channel: the yardstick of the
-// vector paths' pole-zero filter.
-void iirPlainFrames(const IirFilter& f, const double* samples, std::size_t len,
-                    std::size_t channels, double* states, double* y, double* work);
-
-// iirFilterFrames one channel at a time in the vector paths' order of work (iir_lanes.h) on
-// plain doubles: what the dispatcher runs a lone channel on, and the portable path's filter.
-void iirScalarFrames(const IirFilter& f, const double* samples, std::size_t len,
-                     std::size_t channels, double* states, double* y, double* work);
-
-// Where a call's scratch lies in iirWorkSize's block: coef[k] = a_k / gain for k = 1..na,
-// then, 64-byte aligned, next and taps, order + 1 vectors of `lanes` doubles each, and io, one
-// vector. Writes coef. Pre: work holds iirWorkSize(iirOrder(f)) doubles, 1 <= lanes <= 8.
-struct IirScratch {
-    const double* coef;
-    double* next;
-    double* taps;
-    double* io;
-};
-IirScratch iirScratch(const IirFilter& f, double* work, int lanes);
-
 // A vector path's filter and its correlation, each compiled in a file of its own
 // (allpass_<isa>_filter.cpp, allpass_<isa>_correlate.cpp) beside the path's state-only and
 // every-tap wavefronts, so that a build compiles the three at once: the call, its frames form
-// and its pipeline stretch (for that kind only), or all null where the path is not compiled.
+// and its pipeline stretch (for that form only), or all null where the path is not compiled.
 struct AllpassFilterPart {
     AllpassFilterFn filter;
     AllpassFilterFramesFn frames;
@@ -155,7 +139,8 @@ struct AllpassCorrelatePart {
 
 // What an allpass_<isa>.cpp contributes, with its filter and correlation parts: every
 // function, or all null where this build does not compile that instruction set. lanes: the
-// sections of one vector, the grain of the stretches (0 with no stretch).
+// sections of one vector, the grain of the stretches (0 with no stretch); group: the most
+// sections one group of its wavefront holds (0 with no wavefront).
 struct AllpassKernel {
     AllpassStateFn cascade;
     AllpassTapsFn cascadeTaps;
@@ -163,6 +148,7 @@ struct AllpassKernel {
     AllpassCorrelateFn correlate;
     AllpassStretchFn stretch;
     int32_t lanes;
+    int32_t group;
     AllpassFilterFramesFn filterFrames;
     AllpassCorrelateFramesFn correlateFrames;
     IirFramesFn iirFrames;  // one channel a lane (iir_lanes.h)
@@ -194,86 +180,5 @@ const AllpassPathInfo& allpassPathInfo(AllpassPath path);
 
 // The path the dispatcher uses on this CPU for long enough signals.
 AllpassPath allpassBestPath();
-
-// allpassCascade forced onto one path (the plain loop where order <= 0 or count <= 0).
-// Pre: allpassPathInfo(path).available, and as allpassCascade.
-void allpassCascadeOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                      int32_t count, double* state);
-
-// allpassCascadeTaps forced onto one path (the plain loop where order <= 0 or count <= 0).
-// Pre: allpassPathInfo(path).available, and as allpassCascadeTaps.
-void allpassCascadeTapsOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                          int32_t count, double* state, double* taps, std::size_t stride);
-
-// allpassFilter forced onto one path (the plain loop where order <= 0 or count <= 0).
-// Pre: allpassPathInfo(path).available, and as allpassFilter.
-void allpassFilterOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                     int32_t count, double* state, const double* b, double* y);
-
-// allpassCorrelate forced onto one path (the plain loop where order <= 0 or count <= 0).
-// Pre: allpassPathInfo(path).available, and as allpassCorrelate.
-void allpassCorrelateOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                        int32_t count, double* state, double* r);
-
-// The block the dispatcher's pipeline takes for a call of count samples on `threads` threads.
-int32_t allpassPipelineBlock(int32_t count, int threads);
-
-// The pipeline forced: allpassCascade, allpassCascadeTaps, allpassFilter and allpassCorrelate
-// on `threads` threads (or as many as start) over blocks of `block` samples, on one path. The
-// single-thread call where the path has no stretch, threads or the order allow only one, or
-// order <= 0 or count <= 0. Pre: allpassPathInfo(path).available, threads >= 1, block >= 1,
-// and as the call.
-void allpassCascadePipelineOn(AllpassPath path, int threads, int32_t block,
-                              const double* samples, int32_t order, double lambda,
-                              int32_t count, double* state);
-void allpassCascadeTapsPipelineOn(AllpassPath path, int threads, int32_t block,
-                                  const double* samples, int32_t order, double lambda,
-                                  int32_t count, double* state, double* taps,
-                                  std::size_t stride);
-void allpassFilterPipelineOn(AllpassPath path, int threads, int32_t block,
-                             const double* samples, int32_t order, double lambda, int32_t count,
-                             double* state, const double* b, double* y);
-void allpassCorrelatePipelineOn(AllpassPath path, int threads, int32_t block,
-                                const double* samples, int32_t order, double lambda,
-                                int32_t count, double* state, double* r);
-
-// allpassFilterFrames forced onto one path (frame by frame through allpassFilterOn where
-// order <= 0, len <= 0 or frames <= 0). Pre: allpassPathInfo(path).available, as
-// allpassFilterFrames, and len * frames fits int32_t.
-void allpassFilterFramesOn(AllpassPath path, const double* samples, int32_t order, double lambda,
-                           int32_t len, int32_t frames, double* states, const double* b,
-                           double* y);
-
-// allpassCorrelateFrames forced onto one path (frame by frame through allpassCorrelateOn where
-// order <= 0, len <= 0 or frames <= 0). Pre: allpassPathInfo(path).available, as
-// allpassCorrelateFrames, and len * frames fits int32_t.
-void allpassCorrelateFramesOn(AllpassPath path, const double* samples, int32_t order,
-                              double lambda, int32_t len, int32_t frames, double* states,
-                              double* r);
-
-// iirFilterFrames forced onto one path. Pre: allpassPathInfo(path).available, and as
-// iirFilterFrames.
-void iirFilterFramesOn(AllpassPath path, const IirFilter& f, const double* samples,
-                       std::size_t len, std::size_t channels, double* states, double* y,
-                       double* work);
-
-// How a vector path runs a cascade on one thread: its wavefront group by group (a single
-// group where the order fits one) over blocks of samples, or one sweep over every section.
-enum class AllpassSchedule { chosen, groups, sweep };
-
-// The forms of a cascade call, which differ in what a sweep's fill and drain cost.
-enum class AllpassForm { state, filter, correlate };
-
-// The schedule of a `form` call for `order` sections over `count` samples on a path of `lanes`
-// doubles a vector and groups of up to `group` sections: the forced one where
-// allpassForceSchedule has set one, else the measured choice (groups wherever order <= group).
-// Pre: order >= 1, count >= 1, lanes >= 1, group >= 1.
-AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, int32_t order,
-                                   int32_t count);
-
-// Forces the schedule of every later state-only call at every order on every vector path, and
-// of the pipeline's state-only stretches (the other forms always run groups), chosen undoing
-// it: for tests and benchmarks, while no other thread runs the kernel. The bits stay the same.
-void allpassForceSchedule(AllpassSchedule schedule);
 
 #endif

@@ -6,6 +6,7 @@
 #include "tolvane/iir.h"
 
 #include "allpass_paths.h"
+#include "iir_paths.h"
 #include "iir_lanes.h"
 #include "isa/portable/isa_scalar.h"
 
@@ -44,7 +45,7 @@ void plainChannel(const IirFilter& f, const double* coef, const double* x, std::
 
 // The path for `channels` channels: the fewest groups of lanes, and of those the narrowest
 // vector, since one group is one dependent chain whatever its width.
-const AllpassPathInfo& pathFor(std::size_t channels)
+const AllpassPathInfo& bestFor(std::size_t channels)
 {
     const AllpassPathInfo* best = &allpassPathInfo(AllpassPath::plain);
     std::size_t bestGroups = 0;
@@ -111,13 +112,13 @@ std::size_t iirWorkSize(int32_t order)
     return rows + 8 + (2 * rows + 1) * 8;
 }
 
-void iirFilterFramesOn(AllpassPath path, const IirFilter& f, const double* samples,
-                       std::size_t len, std::size_t channels, double* states, double* y,
-                       double* work)
+IirFramesFn iirPlan(std::size_t channels)
 {
-    if (len == 0 || channels == 0)
-        return;
-    allpassPathInfo(path).iirFrames(f, samples, len, channels, states, y, work);
+    // A lone channel is one dependent chain: plain doubles run it as fast as any vector, and
+    // without gathering its samples into one.
+    if (channels == 1)
+        return iirScalarFrames;
+    return bestFor(channels).iirFrames;
 }
 
 void iirFilterFrames(const IirFilter& f, const double* samples, std::size_t len,
@@ -125,9 +126,5 @@ void iirFilterFrames(const IirFilter& f, const double* samples, std::size_t len,
 {
     if (len == 0 || channels == 0)
         return;
-    // A lone channel is one dependent chain: plain doubles run it as fast as any vector, and
-    // without gathering its samples into one.
-    if (channels == 1)
-        return iirScalarFrames(f, samples, len, channels, states, y, work);
-    pathFor(channels).iirFrames(f, samples, len, channels, states, y, work);
+    iirPlan(channels)(f, samples, len, channels, states, y, work);
 }

@@ -24,14 +24,14 @@ std::size_t batchOf(std::size_t lags, std::size_t frames)
 // The sums of frames f .. f + n - 1 into sums, from -0.0 (which adds as nothing, so each sum
 // starts from its first product), with states from zero.
 void correlateBatch(const double* samples, int32_t order, double lambda, std::size_t len,
-                    std::size_t n, double* sums, double* states)
+                    std::size_t n, double* sums, double* states, const KernelOptions& options)
 {
     const std::size_t lags = static_cast<std::size_t>(order) + 1;
     for (std::size_t k = 0; k < lags * n; ++k) {
         states[k] = 0.0;
         sums[k] = -0.0;
     }
-    allpassCorrelateFrames(samples, order, lambda, len, n, states, sums);
+    allpassCorrelateFrames(samples, order, lambda, len, n, states, sums, options);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ std::size_t lpcWorkSize(int32_t order, std::size_t frames)
 }
 
 void acorrFrames(const double* samples, int32_t order, double lambda, std::size_t len,
-                 std::size_t frames, double* r, double* work)
+                 std::size_t frames, double* r, double* work, const KernelOptions& options)
 {
     if (order < 0)
         return;
@@ -61,12 +61,13 @@ void acorrFrames(const double* samples, int32_t order, double lambda, std::size_
     const std::size_t batch = batchOf(lags, frames);
     for (std::size_t f = 0; f < frames; f += batch) {
         const std::size_t n = frames - f < batch ? frames - f : batch;
-        correlateBatch(samples + f * len, order, lambda, len, n, r + f * lags, work);
+        correlateBatch(samples + f * len, order, lambda, len, n, r + f * lags, work, options);
     }
 }
 
 void lpcFrames(const double* samples, int32_t order, double lambda, std::size_t len,
-               std::size_t frames, double* a, double* g, double* work)
+               std::size_t frames, double* a, double* g, double* work,
+               const KernelOptions& options)
 {
     const std::size_t lags = static_cast<std::size_t>(order) + 1;
     if (len == 0) {
@@ -84,7 +85,7 @@ void lpcFrames(const double* samples, int32_t order, double lambda, std::size_t 
     const double length = static_cast<double>(len);
     for (std::size_t f = 0; f < frames; f += batch) {
         const std::size_t n = frames - f < batch ? frames - f : batch;
-        correlateBatch(samples + f * len, order, lambda, len, n, sums, states);
+        correlateBatch(samples + f * len, order, lambda, len, n, sums, states, options);
         for (std::size_t k = 0; k < lags * n; ++k)
             sums[k] = sums[k] / length;
         levinsonFrames(sums, order, n, a + f * lags, g + f);

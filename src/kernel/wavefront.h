@@ -1307,15 +1307,15 @@ struct Cascade {
     static constexpr int32_t SWEEP_MAX = W * SWEEP_VECTORS[SWEEP_SIZES - 1];
     static_assert(SWEEP_VECTORS[0] > VMAX, "a sweep is longer than a group");
 
-    // allpassCascade for order >= 1, count >= 1. Past one group, a sweep where it pays, else
-    // block by block over samples kept on the stack, each group's last section feeding the
-    // next group.
+    // allpassCascade for order >= 1, count >= 1. Past one group, a sweep where the schedule
+    // says so and one holds the sections, else block by block over samples kept on the stack,
+    // each group's last section feeding the next group.
     static void run(const double* samples, int32_t order, double lambda, int32_t count,
-                    double* state)
+                    double* state, AllpassSchedule schedule)
     {
         assert(order >= 1 && count >= 1);
         if constexpr (SWEEPS) {
-            if (sweepPays(AllpassForm::state, order, count)) {
+            if (sweeps(schedule, order)) {
                 sweep<Output::stateOnly>(samples, count, order, lambda, state[0], state + 1,
                                          Sums{});
                 state[0] = samples[count - 1];
@@ -1470,27 +1470,27 @@ struct Cascade {
         }
     }
 
-    // One block of a pipeline thread's stretch (AllpassStretch) of kind Kind, as run does it
+    // One block of a pipeline thread's stretch (AllpassStretch) of form Kind, as run does it
     // past one group: whole groups first, each feeding the next through out, then the rest.
-    // Each kind is a function of its own, so that the filter's and the correlation's can be
-    // compiled in files of their own. Pre: as AllpassStretch says, s.kind is Kind, and the
+    // Each form is a function of its own, so that the filter's and the correlation's can be
+    // compiled in files of their own. Pre: as AllpassStretch says, s.form is Kind, and the
     // order is a multiple of W where feeds.
-    template <AllpassStretchKind Kind>
+    template <AllpassForm Kind>
     static void stretchOf(const AllpassStretch& s)
     {
-        assert(s.kind == Kind && s.count >= 1 && s.order >= 1);
+        assert(s.form == Kind && s.count >= 1 && s.order >= 1);
         assert(!s.feeds || s.order % W == 0);
-        constexpr bool taps = Kind == AllpassStretchKind::taps;
+        constexpr bool taps = Kind == AllpassForm::taps;
         // Where the last section's outputs go, where the stretch feeds the next one.
         double* const handOut = s.handOff != nullptr ? s.handOff : s.out;
-        // A state-only stretch of more than a group sweeps where a sweep pays over the block,
-        // as the single-thread call does; one that feeds the next stretch only where a sweep's
-        // size holds it exactly, since only the last lane of the last vector hands a block on.
+        // A state-only stretch of more than a group sweeps on its schedule, as the
+        // single-thread call does; one that feeds the next stretch only where a sweep's size
+        // holds it exactly, since only the last lane of the last vector hands a block on.
         // Sweeping there pays in the pipeline as it does on one thread (docs/performance.md,
         // "The hand-off between threads").
-        if constexpr (SWEEPS && Kind == AllpassStretchKind::state) {
-            const bool swept = sweepPays(AllpassForm::state, s.order, s.count) &&
-                               (!s.feeds || sweepHoldsExactly(s.order));
+        if constexpr (SWEEPS && Kind == AllpassForm::state) {
+            const bool swept =
+                sweeps(s.schedule, s.order) && (!s.feeds || sweepHoldsExactly(s.order));
             if (swept) {
                 Sums sums;
                 sums.stream = s.handOff != nullptr;
@@ -1516,7 +1516,7 @@ struct Cascade {
             double* state = s.state + g;
             Sums sums;
             sums.stream = hands && s.handOff != nullptr;
-            if constexpr (Kind == AllpassStretchKind::state) {
+            if constexpr (Kind == AllpassForm::state) {
                 sums.feeds = !end;
                 if (end)
                     group<Output::stateOnly>(in, s.count, size, s.lambda, tap0, state, nullptr,
@@ -1528,7 +1528,7 @@ struct Cascade {
                 group<Output::everyTap>(in, s.count, size, s.lambda, tap0, state,
                                         s.taps + static_cast<std::size_t>(g) * s.stride,
                                         s.stride, sums);
-            } else if constexpr (Kind == AllpassStretchKind::filter) {
+            } else if constexpr (Kind == AllpassForm::filter) {
                 sums.first = s.first;
                 sums.coef = s.coef + g;
                 sums.sumIn = g == 0 ? s.sumIn : s.sumOut;
@@ -1556,19 +1556,19 @@ struct Cascade {
         }
     }
 
-    // One block of a pipeline thread's stretch of any kind: the state-only and the every-tap
-    // kinds here, the filter's and the correlation's through their parts.
+    // One block of a pipeline thread's stretch of any form: the state-only and the every-tap
+    // forms here, the filter's and the correlation's through their parts.
     template <const AllpassFilterPart& F, const AllpassCorrelatePart& R>
     static void stretch(const AllpassStretch& s)
     {
-        switch (s.kind) {
-        case AllpassStretchKind::state:
-            return stretchOf<AllpassStretchKind::state>(s);
-        case AllpassStretchKind::taps:
-            return stretchOf<AllpassStretchKind::taps>(s);
-        case AllpassStretchKind::filter:
+        switch (s.form) {
+        case AllpassForm::state:
+            return stretchOf<AllpassForm::state>(s);
+        case AllpassForm::taps:
+            return stretchOf<AllpassForm::taps>(s);
+        case AllpassForm::filter:
             return F.stretch(s);
-        case AllpassStretchKind::correlate:
+        case AllpassForm::correlate:
             return R.stretch(s);
         }
     }
@@ -1613,12 +1613,11 @@ struct Cascade {
     }
 
 private:
-    // Whether a cascade of more than one group runs as a sweep: where the dispatcher says it
-    // pays (or a test forces it) and a sweep holds every section.
-    static bool sweepPays(AllpassForm form, int32_t order, int32_t count)
+    // Whether a cascade runs as a sweep: where its schedule says so, it is longer than a group
+    // and a sweep holds every section.
+    static bool sweeps(AllpassSchedule schedule, int32_t order)
     {
-        return order > GROUP && order <= SWEEP_MAX &&
-               allpassScheduleFor(form, W, GROUP, order, count) == AllpassSchedule::sweep;
+        return schedule == AllpassSchedule::sweep && order > GROUP && order <= SWEEP_MAX;
     }
 
     // Whether a sweep's size holds exactly `order` sections.
@@ -1696,7 +1695,7 @@ constexpr AllpassFilterPart wavefrontFilterPart()
 {
     using C = Cascade<Isa, VMAX, SWEEPS>;
     return {C::runFilter, C::runFilterFrames,
-            C::template stretchOf<AllpassStretchKind::filter>};
+            C::template stretchOf<AllpassForm::filter>};
 }
 
 // An instruction set's correlation, as wavefrontFilterPart.
@@ -1705,7 +1704,7 @@ constexpr AllpassCorrelatePart wavefrontCorrelatePart()
 {
     using C = Cascade<Isa, VMAX, SWEEPS>;
     return {C::runCorrelate, C::runCorrelateFrames,
-            C::template stretchOf<AllpassStretchKind::correlate>};
+            C::template stretchOf<AllpassForm::correlate>};
 }
 
 // The kernel of an instruction set: its wavefront, in groups of up to VMAX vectors, with
@@ -1725,6 +1724,7 @@ AllpassKernel wavefrontKernel()
     kernel.correlateFrames = R.frames;
     kernel.stretch = C::template stretch<F, R>;
     kernel.lanes = Isa::W;
+    kernel.group = C::GROUP;
     return kernel;
 }
 

@@ -116,9 +116,10 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     for (int32_t k = 0; k < stateLength; ++k)
         state[k] = start[k];
     if (!wantsTaps)
-        return allpassCascadeSplit(samples, order.value, lambda, count, state, KERNEL_PIECE);
+        return allpassCascade(samples, order.value, lambda, static_cast<int64_t>(count), state,
+                              kernelOptions());
     mxArray* taps = mxCreateDoubleMatrix(count, tapColumns, mxREAL);
     outputs[OUT_TAPS] = taps;
-    allpassCascadeTapsSplit(samples, order.value, lambda, count, state, mxGetPr(taps),
-                            KERNEL_PIECE);
+    allpassCascadeTaps(samples, order.value, lambda, static_cast<int64_t>(count), state,
+                       mxGetPr(taps), count, kernelOptions());
 }

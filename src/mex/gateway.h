@@ -383,8 +383,14 @@ inline void stopWorkersAtExit()
     mexAtExit(workersStop);
 }
 
-// The kernel takes counts in int32_t; longer signals go to it in pieces of at most this many.
-const int32_t KERNEL_PIECE = std::numeric_limits<int32_t>::max();
+// What this call asks of the kernel: the cap on its threads in TOLVANE_THREADS, read at each
+// call, so that a parfor worker or a script can set 1 between calls.
+inline KernelOptions kernelOptions()
+{
+    KernelOptions options;
+    options.threads = threadsSetting(std::getenv("TOLVANE_THREADS"));
+    return options;
+}
 
 }  // namespace
 

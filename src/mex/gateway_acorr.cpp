@@ -80,5 +80,6 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     mxArray* result = mxCreateDoubleMatrix(lags, frames, mxREAL);
     outputs[OUT_R] = result;
     double* work = static_cast<double*>(mxCalloc(lpcWorkSize(order.value, frames), sizeof(double)));
-    acorrFrames(mxGetPr(x), order.value, lambda, count, frames, mxGetPr(result), work);
+    acorrFrames(mxGetPr(x), order.value, lambda, count, frames, mxGetPr(result), work,
+                kernelOptions());
 }

@@ -103,5 +103,6 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     const double* samples = mxGetPr(x);
     double* out = mxGetPr(y);
     // The channels back to back through the kernel, which takes the states as they lie.
-    allpassFilterFrames(samples, order, lambda, count, channels, state, mxGetPr(b), out);
+    allpassFilterFrames(samples, order, lambda, count, channels, state, mxGetPr(b), out,
+                        kernelOptions());
 }

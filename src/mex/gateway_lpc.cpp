@@ -100,9 +100,11 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     double* work = static_cast<double*>(mxCalloc(lpcWorkSize(order.value, batch), sizeof(double)));
     double* columns = static_cast<double*>(mxCalloc(lags * batch, sizeof(double)));
     const double* samples = mxGetPr(x);
+    const KernelOptions options = kernelOptions();
     for (std::size_t f = 0; f < frames; f += batch) {
         const std::size_t n = frames - f < batch ? frames - f : batch;
-        lpcFrames(samples + f * count, order.value, lambda, count, n, columns, g + f, work);
+        lpcFrames(samples + f * count, order.value, lambda, count, n, columns, g + f, work,
+                  options);
         for (std::size_t k = 0; k < lags; ++k)
             for (std::size_t i = 0; i < n; ++i)
                 a[k * frames + f + i] = columns[i * lags + k];

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -27,9 +28,15 @@
 
 namespace {
 
-// The kernel takes counts in int32_t; longer signals go to it in pieces of at most this many,
-// as the gateways pass them.
-const int32_t KERNEL_PIECE = std::numeric_limits<int32_t>::max();
+// What this call asks of the kernel: the cap on its threads in TOLVANE_THREADS, read at each
+// call (os.environ sets the process's environment), as the gateways read it. Read while the
+// interpreter's lock is held, so that no Python thread changes the environment meanwhile.
+KernelOptions kernelOptions()
+{
+    KernelOptions options;
+    options.threads = threadsSetting(std::getenv("TOLVANE_THREADS"));
+    return options;
+}
 
 // The largest order: order + 1 state values must fit the kernel's int32_t.
 const long long ORDER_MAX = std::numeric_limits<int32_t>::max() - 1;
@@ -186,9 +193,10 @@ PyObject* cascade(PyObject*, PyObject* const* args, Py_ssize_t nargs)
     }
     const double* samples = in(reinterpret_cast<PyArrayObject*>(x));
     const int32_t n = static_cast<int32_t>(order);
+    const KernelOptions options = kernelOptions();
     if (!wantsTaps) {
         Py_BEGIN_ALLOW_THREADS
-        allpassCascadeSplit(samples, n, lambda, static_cast<std::size_t>(count), s, KERNEL_PIECE);
+        allpassCascade(samples, n, lambda, static_cast<int64_t>(count), s, options);
         Py_END_ALLOW_THREADS
         return state;
     }
@@ -200,8 +208,8 @@ PyObject* cascade(PyObject*, PyObject* const* args, Py_ssize_t nargs)
     }
     double* t = out(reinterpret_cast<PyArrayObject*>(every));
     Py_BEGIN_ALLOW_THREADS
-    allpassCascadeTapsSplit(samples, n, lambda, static_cast<std::size_t>(count), s, t,
-                            KERNEL_PIECE);
+    allpassCascadeTaps(samples, n, lambda, static_cast<int64_t>(count), s, t,
+                       static_cast<std::size_t>(count), options);
     Py_END_ALLOW_THREADS
     PyObject* result = PyTuple_Pack(2, state, every);
     Py_DECREF(state);
@@ -237,6 +245,7 @@ PyObject* filter(PyObject*, PyObject* const* args, Py_ssize_t nargs)
     const double* samples = in(x);
     double* s = out(states);
     double* filtered = out(y);
+    const KernelOptions options = kernelOptions();
     Py_BEGIN_ALLOW_THREADS
     // No coefficient, no output: the kernel writes nothing, where the gateway's y is the
     // host's zeros.
@@ -244,7 +253,8 @@ PyObject* filter(PyObject*, PyObject* const* args, Py_ssize_t nargs)
         for (std::size_t k = 0; k < channels * count; ++k)
             filtered[k] = 0.0;
     } else {
-        allpassFilterFrames(samples, order, lambda, count, channels, s, coefficients, filtered);
+        allpassFilterFrames(samples, order, lambda, count, channels, s, coefficients, filtered,
+                            options);
     }
     Py_END_ALLOW_THREADS
     Py_RETURN_NONE;
@@ -346,8 +356,9 @@ PyObject* acorr(PyObject*, PyObject* const* args, Py_ssize_t nargs)
         return nullptr;
     const double* samples = in(x);
     double* sums = out(r);
+    const KernelOptions options = kernelOptions();
     Py_BEGIN_ALLOW_THREADS
-    acorrFrames(samples, order, lambda, count, frames, sums, work.data());
+    acorrFrames(samples, order, lambda, count, frames, sums, work.data(), options);
     Py_END_ALLOW_THREADS
     Py_RETURN_NONE;
 }
@@ -377,8 +388,9 @@ PyObject* lpc(PyObject*, PyObject* const* args, Py_ssize_t nargs)
     const double* samples = in(x);
     double* coefficients = out(a);
     double* errors = out(g);
+    const KernelOptions options = kernelOptions();
     Py_BEGIN_ALLOW_THREADS
-    lpcFrames(samples, order, lambda, count, frames, coefficients, errors, work.data());
+    lpcFrames(samples, order, lambda, count, frames, coefficients, errors, work.data(), options);
     Py_END_ALLOW_THREADS
     Py_RETURN_NONE;
 }

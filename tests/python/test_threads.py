@@ -1,6 +1,6 @@
 """Threads: the kernel runs without the GIL, so other Python threads run while it works and
 Python threads calling the package run at once, with the bits of one after the other; and
-TOLVANE_THREADS, read by the kernel at each call, caps its own worker threads as in Octave."""
+TOLVANE_THREADS, read at each call, caps the kernel's worker threads as in Octave."""
 
 import json
 import os

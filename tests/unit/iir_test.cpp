@@ -147,11 +147,13 @@ std::vector<Runner> runners()
     for (const AllpassPathInfo& p : allpassPaths()) {
         if (!p.available)
             continue;
-        const AllpassPath path = p.path;
-        all.push_back({p.name, [path](const IirFilter& f, const double* x, std::size_t len,
-                                      std::size_t channels, double* states, double* y,
-                                      double* work) {
-                           iirFilterFramesOn(path, f, x, len, channels, states, y, work);
+        // A row's filter takes a sample and a channel at least, as the dispatcher hands it on.
+        const IirFramesFn run = p.iirFrames;
+        all.push_back({p.name, [run](const IirFilter& f, const double* x, std::size_t len,
+                                     std::size_t channels, double* states, double* y,
+                                     double* work) {
+                           if (len > 0 && channels > 0)
+                               run(f, x, len, channels, states, y, work);
                        }});
     }
     all.push_back({"scalar", iirScalarFrames});

@@ -1,5 +1,6 @@
 // The kernel against the reference cascade and against hand-worked cases.
 #include "tolvane/allpass.h"
+#include "plan.h"
 #include "reference.h"
 
 #include <gtest/gtest.h>
@@ -164,11 +165,13 @@ TEST(Kernel, SplitIntoPiecesEqualsOneRun)
         EXPECT_EQ(ref::compare(wantTapsState, want), "") << "order " << order;
         for (int32_t piece : {1, 2, 7, 63, 64, 999, 1000, 1001}) {
             std::vector<double> state = start;
-            allpassCascadeSplit(samples.data(), order, 0.6, samples.size(), state.data(), piece);
+            allpassRunPieces(allpassStateCall(samples.data(), order, 0.6, 0, state.data()),
+                             static_cast<int64_t>(samples.size()), KernelOptions{}, piece);
             EXPECT_EQ(ref::compare(state, want), "") << "order " << order << " piece " << piece;
             std::vector<double> tapsState = start, taps(wantTaps.size());
-            allpassCascadeTapsSplit(samples.data(), order, 0.6, samples.size(), tapsState.data(),
-                                    taps.data(), piece);
+            allpassRunPieces(allpassTapsCall(samples.data(), order, 0.6, 0, tapsState.data(),
+                                             taps.data(), samples.size()),
+                             static_cast<int64_t>(samples.size()), KernelOptions{}, piece);
             EXPECT_EQ(ref::compare(tapsState, want), "")
                 << "taps: order " << order << " piece " << piece;
             EXPECT_EQ(ref::compare(taps, wantTaps), "")

@@ -1,8 +1,8 @@
-// Every compiled kernel path, forced, state only, with every tap, and for the filter's and the
+// Every compiled kernel path, on a plan of its own, state only, with every tap, and for the filter's and the
 // correlation's sums, against the reference cascade: same bits everywhere.
 #include "tolvane/allpass.h"
 #include "allpass_paths.h"
-#include "forced_schedule.h"
+#include "plan.h"
 #include "reference.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +61,25 @@ double specialValue(std::mt19937_64& rng)
 // In every element no path may write: a finite value that no cascade here produces by chance.
 const uint64_t GUARD = 0x0123456789abcdefull;
 
+// The plan that runs `path` on the caller's thread, on `schedule` where not null, else on the
+// one the dispatcher would choose for a state-only call of order sections over count samples.
+AllpassPlan planOn(const AllpassPathInfo& path, int order, int count,
+                   const AllpassSchedule* schedule = nullptr)
+{
+    AllpassPlan plan;
+    plan.path = path.path;
+    if (schedule != nullptr)
+        plan.schedule = *schedule;
+    else if (order >= 1 && count >= 1 && path.group >= 1)
+        plan.schedule = allpassScheduleFor(AllpassForm::state, path.lanes, path.group, order, count);
+    return plan;
+}
+
 struct Checker {
     std::mt19937_64 rng{424242};
     std::vector<AllpassPathInfo> paths = availablePaths();
+    // The state-only calls' schedule where not null; else each path's chosen one.
+    const AllpassSchedule* schedule = nullptr;
 
     // Every path, state only and with taps, against the reference. The taps go into a matrix
     // whose stride now and then leaves rows to spare, with one guard column after it: all of
@@ -111,8 +127,9 @@ struct Checker {
                                       " lambda " + std::to_string(lambda) + " length " +
                                       std::to_string(length) + " stride " +
                                       std::to_string(stride) + (specials ? " with specials" : "");
+            const AllpassPlan plan = planOn(path, order, length, schedule);
             std::vector<double> got = start;
-            allpassCascadeOn(path.path, samples.data(), order, lambda, length, got.data());
+            allpassRun(allpassStateCall(samples.data(), order, lambda, length, got.data()), plan);
             ASSERT_EQ(ref::compare(got, want, false), "") << where;
             if (length > 0 && order >= 0) {
                 ASSERT_EQ(ref::bits(got[0]), ref::bits(samples.back()))
@@ -121,8 +138,9 @@ struct Checker {
 
             std::vector<double> tapsState = start;
             std::vector<double> matrix(wantMatrix.size(), ref::fromBits(GUARD));
-            allpassCascadeTapsOn(path.path, samples.data(), order, lambda, length,
-                                 tapsState.data(), matrix.data(), stride);
+            allpassRun(allpassTapsCall(samples.data(), order, lambda, length, tapsState.data(),
+                                       matrix.data(), stride),
+                       plan);
             ASSERT_EQ(ref::compare(tapsState, want, false), "") << where << ", taps call's state";
             ASSERT_EQ(ref::compare(matrix, wantMatrix, false), "") << where << ", taps";
             for (std::size_t i = 0; i < count && order >= 0; ++i)
@@ -140,8 +158,9 @@ struct Checker {
                 } else if (order < 0) {
                     std::copy(samples.begin(), samples.end(), y.begin() + 1);
                 }
-                allpassFilterOn(path.path, from, order, lambda, length, yState.data(), b.data(),
-                                y.data() + 1);
+                allpassRun(allpassFilterCall(from, order, lambda, length, yState.data(), b.data(),
+                                             y.data() + 1),
+                           plan);
                 const std::string how = inPlace ? ", filter in place" : ", filter";
                 ASSERT_EQ(ref::compare(yState, filterState, false), "") << where << how << " state";
                 ASSERT_EQ(ref::compare(y, wantYBuffer, false), "") << where << how << " y";
@@ -150,8 +169,9 @@ struct Checker {
             std::vector<double> rState = start;
             std::vector<double> r = sumsStart;
             r.push_back(ref::fromBits(GUARD));
-            allpassCorrelateOn(path.path, samples.data(), order, lambda, length, rState.data(),
-                               r.data());
+            allpassRun(allpassCorrelateCall(samples.data(), order, lambda, length, rState.data(),
+                                            r.data()),
+                       plan);
             ASSERT_EQ(ref::compare(rState, sumsState, false), "") << where << ", correlation state";
             ASSERT_EQ(ref::compare(r, wantSums, false), "") << where << ", correlation";
         }
@@ -223,7 +243,7 @@ TEST(Paths, LongCascadesMatchReferenceUnderEachSchedule)
     std::sort(orders.begin(), orders.end());
     orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
     for (const AllpassSchedule schedule : {AllpassSchedule::groups, AllpassSchedule::sweep}) {
-        const ForcedSchedule forced(schedule);
+        c.schedule = &schedule;
         for (int order : orders)
             for (int length : {1, 2, order - 1, order + 3, order + 9, 2 * order + 17, 4097}) {
                 SCOPED_TRACE(schedule == AllpassSchedule::sweep ? "sweep forced" : "groups forced");
@@ -238,7 +258,8 @@ TEST(Paths, LongCascadesMatchReferenceUnderEachSchedule)
 TEST(Paths, SweepMatchesReferenceWithSpecialValues)
 {
     Checker c;
-    const ForcedSchedule forced(AllpassSchedule::sweep);
+    const AllpassSchedule sweep = AllpassSchedule::sweep;
+    c.schedule = &sweep;
     const double lambdas[] = {0.0, -0.0, 0.5, -1.0, 3.0, inf, nan, tiny};
     for (int rep = 0; rep < 120; ++rep) {
         const int order = 17 + static_cast<int>(c.rng() % 250);
@@ -318,9 +339,11 @@ TEST(Paths, NaNPayloadsReachTheFirstTap)
             const std::size_t columns = static_cast<std::size_t>(order) + 1;
             std::vector<double> state(columns, 0.0), tapsState(columns, 0.0);
             std::vector<double> taps(columns * samples.size());
-            allpassCascadeOn(path.path, samples.data(), order, 0.5, count, state.data());
-            allpassCascadeTapsOn(path.path, samples.data(), order, 0.5, count, tapsState.data(),
-                                 taps.data(), samples.size());
+            const AllpassPlan plan = planOn(path, order, count);
+            allpassRun(allpassStateCall(samples.data(), order, 0.5, count, state.data()), plan);
+            allpassRun(allpassTapsCall(samples.data(), order, 0.5, count, tapsState.data(),
+                                       taps.data(), samples.size()),
+                       plan);
             EXPECT_EQ(ref::bits(state[0]), payloads[0]) << path.name << " order " << order;
             EXPECT_EQ(ref::bits(tapsState[0]), payloads[0]) << path.name << " order " << order;
             for (std::size_t i = 0; i < samples.size(); ++i)
@@ -460,9 +483,11 @@ TEST(Paths, FramesMatchReferenceFrameByFrame)
                         std::vector<double> y(samples.size() + 2, guard);
                         if (inPlace || order < 0)
                             std::copy(samples.begin(), samples.end(), y.begin() + 1);
-                        allpassFilterFramesOn(path.path, inPlace ? y.data() + 1 : samples.data(),
-                                              order, lambda, length, frames, states.data(),
-                                              b.data(), y.data() + 1);
+                        allpassRunFrames(
+                            allpassFilterCall(inPlace ? y.data() + 1 : samples.data(), order,
+                                              lambda, length, states.data(), b.data(),
+                                              y.data() + 1),
+                            frames, planOn(path, order, length));
                         const std::string how = inPlace ? ", filter in place" : ", filter";
                         ASSERT_EQ(ref::compare(states, wantStates, false), "") << where << how
                                                                                << " states";
@@ -471,8 +496,9 @@ TEST(Paths, FramesMatchReferenceFrameByFrame)
                     std::vector<double> states = starts, sums = sumsStart;
                     states.push_back(guard);
                     sums.push_back(guard);
-                    allpassCorrelateFramesOn(path.path, samples.data(), order, lambda, length,
-                                             frames, states.data(), sums.data());
+                    allpassRunFrames(allpassCorrelateCall(samples.data(), order, lambda, length,
+                                                          states.data(), sums.data()),
+                                     frames, planOn(path, order, length));
                     ASSERT_EQ(ref::compare(states, wantSumsState, false), "")
                         << where << ", correlation states";
                     ASSERT_EQ(ref::compare(sums, wantSums, false), "") << where << ", correlation";

@@ -1,10 +1,10 @@
-// The thread pipeline forced onto short signals with small blocks: every path, 1, 2, 3 and 8
+// The thread pipeline planned onto short signals with small blocks: every path, 1, 2, 3 and 8
 // threads, orders just past each vector, group and thread boundary, counts that are no
 // multiple of the block and pass the ring's slots more than once, bit for bit against the
 // reference cascade: state only, every tap, the filter and the correlation.
 #include "tolvane/allpass.h"
 #include "allpass_paths.h"
-#include "forced_schedule.h"
+#include "plan.h"
 #include "reference.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,9 @@ struct Case {
     int32_t block;
 };
 
-// One case on every available path and thread count; returns the first mismatch, or "".
-std::string check(const Case& c, std::mt19937_64& rng)
+// One case on every available path and thread count, the state-only calls and stretches on
+// `schedule` where not null, else on groups; returns the first mismatch, or "".
+std::string check(const Case& c, std::mt19937_64& rng, const AllpassSchedule* schedule = nullptr)
 {
     std::normal_distribution<double> normal(0.0, 1.0);
     const double lambda = 0.6 + 0.3 * normal(rng) / 4.0;
@@ -64,17 +65,23 @@ std::string check(const Case& c, std::mt19937_64& rng)
                                       std::to_string(c.block) + ": ";
             const int32_t n = c.count;
             std::string diff;
+            AllpassPlan plan;
+            plan.path = path.path;
+            plan.threads = threads;
+            plan.block = c.block;
+            if (schedule != nullptr)
+                plan.schedule = plan.stretchSchedule = *schedule;
 
             std::vector<double> state = start;
-            allpassCascadePipelineOn(path.path, threads, c.block, samples.data(), c.order, lambda,
-                                     n, state.data());
+            allpassRun(allpassStateCall(samples.data(), c.order, lambda, n, state.data()), plan);
             if (!(diff = ref::compare(state, wantState)).empty())
                 return where + "state: " + diff;
 
             state = start;
             std::vector<double> matrix(wantMatrix.size(), GUARD);
-            allpassCascadeTapsPipelineOn(path.path, threads, c.block, samples.data(), c.order,
-                                         lambda, n, state.data(), matrix.data(), stride);
+            allpassRun(allpassTapsCall(samples.data(), c.order, lambda, n, state.data(),
+                                       matrix.data(), stride),
+                       plan);
             if (!(diff = ref::compare(state, wantState)).empty())
                 return where + "taps call's state: " + diff;
             if (!(diff = ref::compare(matrix, wantMatrix)).empty())
@@ -88,8 +95,9 @@ std::string check(const Case& c, std::mt19937_64& rng)
                     std::copy(samples.begin(), samples.end(), y.begin());
                     from = y.data();
                 }
-                allpassFilterPipelineOn(path.path, threads, c.block, from, c.order, lambda, n,
-                                        state.data(), b.data(), y.data());
+                allpassRun(allpassFilterCall(from, c.order, lambda, n, state.data(), b.data(),
+                                             y.data()),
+                           plan);
                 const std::string how = inPlace ? "filter in place " : "filter ";
                 if (!(diff = ref::compare(state, filterState)).empty())
                     return where + how + "state: " + diff;
@@ -100,8 +108,9 @@ std::string check(const Case& c, std::mt19937_64& rng)
             state = start;
             std::vector<double> r = rStart;
             r.push_back(GUARD);
-            allpassCorrelatePipelineOn(path.path, threads, c.block, samples.data(), c.order,
-                                       lambda, n, state.data(), r.data());
+            allpassRun(allpassCorrelateCall(samples.data(), c.order, lambda, n, state.data(),
+                                            r.data()),
+                       plan);
             if (!(diff = ref::compare(state, rState)).empty())
                 return where + "correlation state: " + diff;
             if (!(diff = ref::compare(r, wantR)).empty())
@@ -144,7 +153,7 @@ TEST(Pipeline, MatchesReferenceOnEveryPathAndThreadCount)
 // section, with 4 lanes, starts at step 258), blocks of 1024 with 8 (step 518).
 TEST(Pipeline, SweptStretchesMatchReference)
 {
-    const ForcedSchedule forced(AllpassSchedule::sweep);
+    const AllpassSchedule sweep = AllpassSchedule::sweep;
     std::mt19937_64 rng(20261224);
     // The widths of the vector paths this machine runs: another width's sweep sizes are only
     // long cascades to the others.
@@ -166,16 +175,16 @@ TEST(Pipeline, SweptStretchesMatchReference)
         if (lanes == 8)
             cases.push_back({order, 1024 * 2 + 3, 1024});
         for (const Case& c : cases) {
-            SCOPED_TRACE("sweep forced");
-            ASSERT_EQ(check(c, rng), "");
+            SCOPED_TRACE("sweep planned");
+            ASSERT_EQ(check(c, rng, &sweep), "");
         }
     }
 }
 
 }  // namespace
 
-// The dispatched calls, where the work is big enough for threads (as many as this machine and
-// TOLVANE_THREADS give), against the reference: the choice of threads changes no bit.
+// The dispatched calls, where the work is big enough for threads (as many as this machine
+// gives), against the reference: the choice of threads changes no bit.
 TEST(Pipeline, DispatchedBigCallsMatchReference)
 {
     std::mt19937_64 rng(7);

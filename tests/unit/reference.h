@@ -221,7 +221,7 @@ inline std::string compare(const std::vector<double>& got, const std::vector<dou
     return "";
 }
 
-// Sets TOLVANE_THREADS, which the kernel reads at each call; null removes it. On Windows the
+// Sets TOLVANE_THREADS, which the gateways read at each call; null removes it. On Windows the
 // host and the modules share msvcrt.dll, and with it one environment, where "NAME=" removes
 // the variable, so an empty value reads as no value at all.
 inline void setThreadsVariable(const char* value)

@@ -1,5 +1,5 @@
-// The worker pool: the thread count read from TOLVANE_THREADS, tasks that really run at the
-// same time on distinct threads, runs after runs, stopping and starting again, and a pool
+// The worker pool: the thread cap hosts read from TOLVANE_THREADS and the count without one,
+// tasks that really run at the same time on distinct threads, runs after runs, stopping and starting again, and a pool
 // whose threads cannot be had.
 #include "threads/workers.h"
 
@@ -81,12 +81,12 @@ int hardwareDefault()
     return n == 0 ? 1 : n > 8 ? 8 : static_cast<int>(n);
 }
 
-TEST(Workers, WantedReadsTolvaneThreadsAtEachCall)
+// The cap a host reads from TOLVANE_THREADS, and the count where it sets none.
+TEST(Workers, SettingParsesAsHostsReadIt)
 {
-    const int fallback = hardwareDefault();
     struct Case {
         const char* value;  // null: unset
-        int wanted;         // 0: the hardware's default
+        int cap;            // 0: none
     };
     const Case cases[] = {
         {nullptr, 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"7", 7}, {"8", 8},
@@ -94,19 +94,15 @@ TEST(Workers, WantedReadsTolvaneThreadsAtEachCall)
         {"9", 8}, {"64", 8}, {"99999999999999999999999999", 8},
         // Written as people write numbers in a shell or setenv.
         {" 3", 3}, {"3 ", 3}, {"\t4\n", 4}, {"  5  ", 5}, {"+3", 3}, {"007", 7},
-        // Not a positive integer: ignored, the default used.
+        // Not a positive integer: no cap.
         {"", 0}, {" ", 0}, {"0", 0}, {"00", 0}, {"-2", 0}, {"-0", 0}, {"+", 0}, {"++3", 0},
         {"+-3", 0}, {"3x", 0}, {"x3", 0}, {"3.0", 0}, {"2.5", 0}, {"3 4", 0}, {"0x4", 0},
-        {"1e1", 0}, {"four", 0}, {"1", 1},
+        {"1e1", 0}, {"four", 0},
     };
-    for (const Case& c : cases) {
-        ref::setThreadsVariable(c.value);
-        EXPECT_EQ(workersWanted(), c.wanted != 0 ? c.wanted : fallback)
+    for (const Case& c : cases)
+        EXPECT_EQ(threadsSetting(c.value), c.cap)
             << "TOLVANE_THREADS=" << (c.value ? "\"" + std::string(c.value) + "\"" : "(unset)");
-    }
-    ref::setThreadsVariable(nullptr);
-    EXPECT_GE(workersWanted(), 1);
-    EXPECT_LE(workersWanted(), 8);
+    EXPECT_EQ(workersAvailable(), hardwareDefault());
 }
 
 // What each task of one run saw. Every task waits until all `threads` of the run have

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tolvane/threads.h"
+
 // Frames acorrFrames and lpcFrames take at once, fewer where the order is high, so that each
 // of their two blocks of scratch holds at most 65536 doubles, or one frame's: from 1 to
 // min(frames, 256), 0 for no frames. Pre: order >= -1.
@@ -23,14 +25,15 @@ std::size_t lpcWorkSize(int32_t order, std::size_t frames);
 // at -0.0); a frame of no samples gives +0.0. Pre: order >= -1; r holds (order + 1) * frames
 // doubles, work lpcWorkSize(order, frames); neither overlaps samples or the other.
 void acorrFrames(const double* samples, int32_t order, double lambda, std::size_t len,
-                 std::size_t frames, double* r, double* work);
+                 std::size_t frames, double* r, double* work, const KernelOptions& options = {});
 
 // The predictor of each frame: acorrFrames's sums, each divided by len and rounded once, run
 // through levinsonFrames, the coefficients a_0 = 1 .. a_order of frame f to a[f * (order + 1)
 // ..] and its error to g[f]; a frame of no samples is silent: a = [1, 0, ..., 0], g = 0.
 // Pre: order >= 0; a holds (order + 1) * frames doubles, g frames, work lpcWorkSize(order,
-// frames); none overlaps samples or another.
+// frames); none overlaps samples or another. options as allpassCorrelateFrames takes them.
 void lpcFrames(const double* samples, int32_t order, double lambda, std::size_t len,
-               std::size_t frames, double* a, double* g, double* work);
+               std::size_t frames, double* a, double* g, double* work,
+               const KernelOptions& options = {});
 
 #endif

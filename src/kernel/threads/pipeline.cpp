@@ -97,19 +97,10 @@ void waitFor(const std::atomic<int64_t>& counter, int64_t target)
 }
 
 // One call, as every thread of it sees it.
-struct Call {
-    AllpassStretchKind kind;
+struct Call : AllpassCall {
     const AllpassPathInfo* path;
-    const double* samples;
-    int32_t order;
-    double lambda;
-    int32_t count;
-    double* state;
-    double* taps;
-    std::size_t stride;
-    const double* b;
-    double* y;
-    double* r;
+    AllpassSchedule schedule;
+    AllpassSchedule stretchSchedule;
     int32_t block;
 
     const double* initial;  // the state as the call found it: tap g0 before the call
@@ -125,15 +116,15 @@ struct Call {
 // The single-thread call.
 void single(const Call& c)
 {
-    switch (c.kind) {
-    case AllpassStretchKind::state:
-        return c.path->cascade(c.samples, c.order, c.lambda, c.count, c.state);
-    case AllpassStretchKind::taps:
+    switch (c.form) {
+    case AllpassForm::state:
+        return c.path->cascade(c.samples, c.order, c.lambda, c.count, c.state, c.schedule);
+    case AllpassForm::taps:
         return c.path->cascadeTaps(c.samples, c.order, c.lambda, c.count, c.state, c.taps,
                                    c.stride);
-    case AllpassStretchKind::filter:
+    case AllpassForm::filter:
         return c.path->filter(c.samples, c.order, c.lambda, c.count, c.state, c.b, c.y);
-    case AllpassStretchKind::correlate:
+    case AllpassForm::correlate:
         return c.path->correlate(c.samples, c.order, c.lambda, c.count, c.state, c.r);
     }
 }
@@ -216,9 +207,9 @@ void runThread(void* context, int t, int threads)
     stretchOf(t, k, c.order, c.path->lanes, &g0, &g1);
     const int32_t n = g1 - g0;
     const bool last = t == k - 1;
-    const bool taps = c.kind == AllpassStretchKind::taps;
-    const bool filter = c.kind == AllpassStretchKind::filter;
-    const bool correlate = c.kind == AllpassStretchKind::correlate;
+    const bool taps = c.form == AllpassForm::taps;
+    const bool filter = c.form == AllpassForm::filter;
+    const bool correlate = c.form == AllpassForm::correlate;
     const std::size_t block = static_cast<std::size_t>(c.block);
 
     // This thread's own lines: the block's values and sums, its sections' state and sums.
@@ -239,7 +230,8 @@ void runThread(void* context, int t, int threads)
     double* const ringOut = c.rings + static_cast<std::size_t>(t) * c.ringSize;
 
     AllpassStretch s;
-    s.kind = c.kind;
+    s.form = c.form;
+    s.schedule = c.stretchSchedule;
     s.order = n;
     s.lambda = c.lambda;
     s.state = state;
@@ -317,10 +309,10 @@ void run(Call& c, int threads)
         return single(c);
     const std::size_t block = static_cast<std::size_t>(c.block);
     const std::size_t order = static_cast<std::size_t>(c.order);
-    const bool filter = c.kind == AllpassStretchKind::filter;
+    const bool filter = c.form == AllpassForm::filter;
     c.ownSize = 2 * span(block) + 2 * span(order);
     c.slotSize = (filter ? 2 : 1) * span(block);
-    c.ringSize = c.kind == AllpassStretchKind::taps ? 0 : static_cast<std::size_t>(RING) * c.slotSize;
+    c.ringSize = c.form == AllpassForm::taps ? 0 : static_cast<std::size_t>(RING) * c.slotSize;
     const std::size_t k = static_cast<std::size_t>(threads);
     std::unique_ptr<double[]> memory;
     std::unique_ptr<Counter[]> counters;
@@ -344,58 +336,15 @@ void run(Call& c, int threads)
     workersRun(threads, runThread, &c);
 }
 
-Call callOf(AllpassStretchKind kind, const AllpassPathInfo& path, int32_t block,
-            const double* samples, int32_t order, double lambda, int32_t count, double* state)
-{
-    Call c{};
-    c.kind = kind;
-    c.path = &path;
-    c.samples = samples;
-    c.order = order;
-    c.lambda = lambda;
-    c.count = count;
-    c.state = state;
-    c.block = block;
-    return c;
-}
-
 }  // namespace
 
-void pipelineCascade(const AllpassPathInfo& path, int threads, int32_t block,
-                     const double* samples, int32_t order, double lambda, int32_t count,
-                     double* state)
+void pipelineRun(const AllpassCall& call, const AllpassPlan& plan)
 {
-    Call c = callOf(AllpassStretchKind::state, path, block, samples, order, lambda, count, state);
-    run(c, threads);
-}
-
-void pipelineCascadeTaps(const AllpassPathInfo& path, int threads, int32_t block,
-                         const double* samples, int32_t order, double lambda, int32_t count,
-                         double* state, double* taps, std::size_t stride)
-{
-    Call c = callOf(AllpassStretchKind::taps, path, block, samples, order, lambda, count, state);
-    c.taps = taps;
-    c.stride = stride;
-    run(c, threads);
-}
-
-void pipelineFilter(const AllpassPathInfo& path, int threads, int32_t block,
-                    const double* samples, int32_t order, double lambda, int32_t count,
-                    double* state, const double* b, double* y)
-{
-    Call c = callOf(AllpassStretchKind::filter, path, block, samples, order, lambda, count,
-                    state);
-    c.b = b;
-    c.y = y;
-    run(c, threads);
-}
-
-void pipelineCorrelate(const AllpassPathInfo& path, int threads, int32_t block,
-                       const double* samples, int32_t order, double lambda, int32_t count,
-                       double* state, double* r)
-{
-    Call c = callOf(AllpassStretchKind::correlate, path, block, samples, order, lambda, count,
-                    state);
-    c.r = r;
-    run(c, threads);
+    Call c{};
+    static_cast<AllpassCall&>(c) = call;
+    c.path = &allpassPathInfo(plan.path);
+    c.schedule = plan.schedule;
+    c.stretchSchedule = plan.stretchSchedule;
+    c.block = plan.block;
+    run(c, plan.threads);
 }

@@ -5,35 +5,18 @@
 #ifndef TOLVANE_PIPELINE_H
 #define TOLVANE_PIPELINE_H
 
-#include "allpass_paths.h"
+#include "plan.h"
 
 #include <cstddef>
 #include <cstdint>
 
-// allpassCascade on path's kernel, on up to `threads` threads over blocks of `block` samples;
-// path's single-thread call where the path has no stretch, or where the threads that start,
-// the memory to be had or the order allow only one. Pre: path available, threads >= 1,
-// block >= 1, order >= 1, count >= 1, and as allpassCascade.
-void pipelineCascade(const AllpassPathInfo& path, int threads, int32_t block,
-                     const double* samples, int32_t order, double lambda, int32_t count,
-                     double* state);
-
-// allpassCascadeTaps as pipelineCascade: each thread writes its own sections' columns, reading
-// the column before its stretch. Pre: as pipelineCascade and allpassCascadeTaps.
-void pipelineCascadeTaps(const AllpassPathInfo& path, int threads, int32_t block,
-                         const double* samples, int32_t order, double lambda, int32_t count,
-                         double* state, double* taps, std::size_t stride);
-
-// allpassFilter as pipelineCascade: the partial sums travel with the values from stretch to
-// stretch. Pre: as pipelineCascade and allpassFilter (y may be samples).
-void pipelineFilter(const AllpassPathInfo& path, int threads, int32_t block,
-                    const double* samples, int32_t order, double lambda, int32_t count,
-                    double* state, const double* b, double* y);
-
-// allpassCorrelate as pipelineCascade: each stretch sums its own entries of r against the
-// samples, r[0] by the first. Pre: as pipelineCascade and allpassCorrelate.
-void pipelineCorrelate(const AllpassPathInfo& path, int threads, int32_t block,
-                       const double* samples, int32_t order, double lambda, int32_t count,
-                       double* state, double* r);
+// Runs call on plan.path's kernel, on up to plan.threads threads over blocks of plan.block
+// samples, each state-only stretch on plan.stretchSchedule; the path's single-thread call on
+// plan.schedule where the path has no stretch, or where the threads that start, the memory to
+// be had or the order allow only one. Each thread writes its own sections' state, taps and
+// sums; the filter's partial sums travel with the values from stretch to stretch, and r[0] is
+// the first stretch's. Pre: plan.path available, plan.threads >= 1, plan.block >= 1,
+// call.order >= 1, call.count >= 1, and as the call's entry (y may be samples).
+void pipelineRun(const AllpassCall& call, const AllpassPlan& plan);
 
 #endif

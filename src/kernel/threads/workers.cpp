@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -228,10 +227,12 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// A decimal positive integer, spaces around it and a leading '+' allowed, capped at
-// MOST_THREADS; 0 for anything else (empty, zero, negative, a fraction, trailing letters).
-int parseThreads(const char* text)
+}  // namespace
+
+int threadsSetting(const char* text)
 {
+    if (text == nullptr)
+        return 0;
     while (isSpace(*text))
         ++text;
     if (*text == '+')
@@ -248,13 +249,9 @@ int parseThreads(const char* text)
     return value > MOST_THREADS ? MOST_THREADS : value;
 }
 
-}  // namespace
-
-int workersWanted()
+int workersAvailable()
 {
-    const char* text = std::getenv("TOLVANE_THREADS");
-    const int asked = text != nullptr ? parseThreads(text) : 0;
-    return asked > 0 ? asked : hardwareThreads();
+    return hardwareThreads();
 }
 
 int workersRun(int wanted, WorkersTask task, void* context)

@@ -1,16 +1,15 @@
-// Worker threads for the kernel's big calls: a count read from the environment at each call,
-// and a way to run one task on several threads at once; workersStop, the host's part, is in
-// the public header. Knows no host: the host's thread is the one that calls in, and a task
+// Worker threads for the kernel's big calls: how many the process may run, and a way to run
+// one task on several threads at once; workersStop and the hosts' cap are in the public
+// header. Knows no host: the host's thread is the one that calls in, and a task
 // never calls back into the host.
 #ifndef TOLVANE_WORKERS_H
 #define TOLVANE_WORKERS_H
 
 #include "tolvane/threads.h"
 
-// How many threads a big call may use: TOLVANE_THREADS where it is a positive integer (read at
-// each call, so a parfor worker can set 1), else the cores the process may run on; at most 8
-// either way, at least 1.
-int workersWanted();
+// The threads a big call may use where the host sets no cap: the cores the process may run
+// on, from 1 to 8.
+int workersAvailable();
 
 // The task a call runs on several threads: task(context, thread, threads) with thread in
 // 0..threads), all of them running at the same time, so tasks may wait for one another.
