@@ -39,12 +39,15 @@ void expectDims(const mxArray* a, std::size_t rows, std::size_t columns, const c
         fail(std::string(what) + " has the wrong class or size");
 }
 
-// Whether a nonempty state s fits x with taps taps: for one channel a row or a column, for a
-// matrix x one column a channel.
-bool stateFits(const mxArray* x, const mxArray* s, std::size_t taps)
+// The error a nonempty state s earns with x and taps taps, or "" where it fits: for one
+// channel at least taps elements of any shape, the first of them read, as tolvane reads its
+// state; for a matrix x exactly one column a channel.
+const char* stateError(const mxArray* x, const mxArray* s, std::size_t taps)
 {
-    return vectorShape(x) ? vectorShape(s) && numel(s) == taps
-                          : twoD(s) && rowsOf(s) == taps && columnsOf(s) == columnsOf(x);
+    if (vectorShape(x))
+        return numel(s) >= taps ? "" : "tolvane:stateTooShort";
+    return twoD(s) && rowsOf(s) == taps && columnsOf(s) == columnsOf(x) ? ""
+                                                                       : "tolvane:stateWrongSize";
 }
 
 // The results of a good call: y per channel from run(channel, state), which carries state, and
@@ -91,9 +94,8 @@ std::string filterOracle(const std::vector<Made>& m, int inputCount, int outputC
     if (!vectorShape(m[0].array)) return "tolvane:bNotVector";
     if (numel(m[1].array) != 1) return "tolvane:lambdaNotRealScalar";
     if (!twoD(m[2].array)) return "tolvane:xNotMatrix";
-    if (inputCount == 4 && numel(m[3].array) != 0 &&
-        !stateFits(m[2].array, m[3].array, numel(m[0].array)))
-        return "tolvane:stateWrongSize";
+    if (inputCount == 4 && numel(m[3].array) != 0)
+        return stateError(m[2].array, m[3].array, numel(m[0].array));
     return "";
 }
 
@@ -129,8 +131,11 @@ std::string iirOracle(const std::vector<Made>& m, int inputCount, int outputCoun
     if (numel(m[1].array) == 0) return "tolvane:aEmpty";
     if (numel(m[2].array) != 1) return "tolvane:lambdaNotRealScalar";
     if (!twoD(m[3].array)) return "tolvane:xNotMatrix";
-    if (inputCount == 5 && numel(m[4].array) != 0 && !stateFits(m[3].array, m[4].array, iirTaps(m)))
-        return "tolvane:stateWrongSize";
+    if (inputCount == 5 && numel(m[4].array) != 0) {
+        const char* error = stateError(m[3].array, m[4].array, iirTaps(m));
+        if (*error != '\0')
+            return error;
+    }
     const std::vector<double> a = mxhost::doubles(m[1].array);
     if (a[0] == 0.0) return "tolvane:aFirstZero";
     if (ref::iirGain(a, firstAsDouble(m[2].array)) == 0.0) return "tolvane:aNotCausal";

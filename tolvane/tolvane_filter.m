@@ -12,9 +12,10 @@
 %   [Y, STATE] = TOLVANE_FILTER(B, LAMBDA, X, STATE0) starts from STATE0 and returns the final
 %   state, in the places of FILTER's ZI and ZF but not what they hold: the state is the
 %   ORDER + 1 values at the taps, tap 0 (the last sample) included, where FILTER's ZI for the
-%   same B has NUMEL(B) - 1 elements of its own form, and is refused (tolvane:stateWrongSize).
-%   For one channel the state is TOLVANE's own 1 x (ORDER+1) row, so TOLVANE and
-%   TOLVANE_FILTER can be mixed on one stream, block by block.
+%   same B has NUMEL(B) - 1 elements of its own form, and is refused (tolvane:stateTooShort,
+%   or tolvane:stateWrongSize for a matrix X). For one channel the state is TOLVANE's own
+%   1 x (ORDER+1) row, taken as TOLVANE takes it, so TOLVANE and TOLVANE_FILTER can be mixed
+%   on one stream, block by block.
 %
 %   Inputs.
 %     B       real double vector of ORDER + 1 coefficients. An empty B gives Y of zeros and an
@@ -22,8 +23,9 @@
 %     LAMBDA  real numeric scalar, the coefficient of every section.
 %     X       real double vector (one channel; Y has its shape) or matrix (one channel a
 %             column). An empty X gives an empty Y and STATE0 unchanged.
-%     STATE0  for one channel, ORDER + 1 elements as a row or a column; for a matrix X,
-%             (ORDER + 1) x channels, column c the state of channel c; [] is rest.
+%     STATE0  for one channel, a real double array of at least ORDER + 1 elements, as TOLVANE
+%             takes its state (the first ORDER + 1 are used; the shape does not matter); for
+%             a matrix X, (ORDER + 1) x channels, column c the state of channel c; [] is rest.
 %   STATE is a 1 x (ORDER+1) row for one channel, (ORDER+1) x channels for a matrix X.
 %
 %   Block by block, each call passing its STATE to the next, the results are those of one
@@ -63,7 +65,9 @@
 %     tolvane:xNotRealDouble       X is not a real, full double array
 %     tolvane:xNotMatrix           X has more than two dimensions
 %     tolvane:stateNotRealDouble   STATE0 is not a real, full double array
-%     tolvane:stateWrongSize       STATE0 is not [] and not the size above
+%     tolvane:stateTooShort        one channel: STATE0 is not [] and has fewer than ORDER + 1
+%                                  elements
+%     tolvane:stateWrongSize       a matrix X: STATE0 is not [] and not (ORDER + 1) x channels
 %     tolvane:stateTooLarge        STATE and the call's work would take more bytes than the
 %                                  platform can address, or more memory than this machine has
 %     tolvane:notBuilt             the compiled module is missing

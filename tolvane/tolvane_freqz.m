@@ -52,9 +52,9 @@
 %   maps no frequency to another.
 %
 %   Inputs.
-%     B       real numeric vector of numerator coefficients, B(1) + B(2)*D + B(3)*D^2 + ...
+%     B       real double vector of numerator coefficients, B(1) + B(2)*D + B(3)*D^2 + ...
 %             Empty is B = 0: H is zeros.
-%     A       real numeric vector of denominator coefficients, not empty, A(1) nonzero, as
+%     A       real double vector of denominator coefficients, not empty, A(1) nonzero, as
 %             TOLVANE_IIR takes it. Where A(D) is 0 on the unit circle, H is Inf or NaN.
 %     LAMBDA  real numeric scalar, the coefficient of every all-pass section.
 %     N       positive integer, the number of frequencies; [] is 512.
@@ -86,9 +86,9 @@
 %   Errors (identifier, when):
 %     tolvane:notEnoughInputs      fewer than 3 inputs
 %     tolvane:tooManyInputs        more than 5 inputs
-%     tolvane:bNotRealNumeric      B is not a real numeric array
+%     tolvane:bNotRealDouble       B is not a real, full double array
 %     tolvane:bNotVector           B is a matrix
-%     tolvane:aNotRealNumeric      A is not a real numeric array
+%     tolvane:aNotRealDouble       A is not a real, full double array
 %     tolvane:aEmpty               A is empty
 %     tolvane:aNotVector           A is a matrix
 %     tolvane:aFirstZero           A(1) is 0
@@ -116,8 +116,8 @@ if nargin > 5
           'tolvane_freqz: takes at most 5 inputs (b, a, lambda, n, fs), got %d; %s', ...
           nargin, usage);
 end
-require_coefficients('tolvane_freqz', b, 'b', 1, usage);
-require_coefficients('tolvane_freqz', a, 'a', 2, usage);
+require_coefficients('tolvane_freqz', b, 'b', 1, 'numerator coefficients', usage);
+require_coefficients('tolvane_freqz', a, 'a', 2, 'denominator coefficients', usage);
 if isempty(a)
     error('tolvane:aEmpty', ...
           ['tolvane_freqz: a (input 2) must hold at least a(1), which scales the filter as ', ...

@@ -26,7 +26,8 @@
 %   and the state of TOLVANE_FILTER's analysis hands over to this function's resynthesis.
 %   ZI and ZF take the places of FILTER's but not their form: they are the N + 1 taps of w,
 %   tap 0 included, where FILTER's ZI has N delays of its own form. A ZI made for FILTER, or
-%   by FILTIC, has the wrong size and is refused (tolvane:stateWrongSize); from rest, pass [].
+%   by FILTIC, is one short and is refused (tolvane:stateTooShort, or tolvane:stateWrongSize
+%   for a matrix X); from rest, pass [].
 %   Block by block, each call passing ZF to the next, the results are those of one call.
 %   With A = 1 it is the warped FIR filter: the same bits as TOLVANE_FILTER(B, LAMBDA, X, ZI).
 %
@@ -36,8 +37,9 @@
 %     LAMBDA  real numeric scalar, the coefficient of every section.
 %     X       real double vector (one channel; Y has its shape) or matrix (one channel a
 %             column, each with the bits of its own call). Empty gives an empty Y and ZI back.
-%     ZI      for one channel, N + 1 elements as a row or a column; for a matrix X,
-%             (N + 1) x channels, column c the taps of channel c; [] is rest.
+%     ZI      for one channel, a real double array of at least N + 1 elements, as TOLVANE
+%             takes its state (the first N + 1 are used; the shape does not matter); for a
+%             matrix X, (N + 1) x channels, column c the taps of channel c; [] is rest.
 %   ZF is a 1 x (N+1) row for one channel, (N+1) x channels for a matrix X.
 %
 %   NaN and Inf propagate. An unstable filter runs and grows; it does not stop with an error.
@@ -70,7 +72,8 @@
 %     tolvane:orderOutOfRange      B or A has more than 2^31 - 1 coefficients
 %     tolvane:stateTooLarge        ZF and the call's work would take more bytes than the
 %                                  platform can address, or more memory than this machine has
-%     tolvane:stateWrongSize       ZI is not [] and not the size above
+%     tolvane:stateTooShort        one channel: ZI is not [] and has fewer than N + 1 elements
+%     tolvane:stateWrongSize       a matrix X: ZI is not [] and not (N + 1) x channels
 %     tolvane:aFirstZero           A(1) is 0
 %     tolvane:aNotCausal           G above is 0: the loop through A has no solution
 %     tolvane:notBuilt             the compiled module is missing

@@ -56,8 +56,7 @@
 %   responses of 16384 samples whose resonances all start at the same amplitude).
 %
 %   Inputs.
-%     H       real numeric vector, the impulse response, at least NB + NA + 1 samples; taken
-%             as double, finite.
+%     H       real double vector, the impulse response, at least NB + NA + 1 samples, finite.
 %     NB, NA  nonnegative integer scalars, the orders of B and A.
 %     LAMBDA  real numeric scalar, |LAMBDA| < 1, the coefficient of every all-pass section.
 %   Outputs.
@@ -95,7 +94,7 @@
 %   Errors (identifier, when):
 %     tolvane:notEnoughInputs      fewer than 4 inputs
 %     tolvane:tooManyInputs        more than 4 inputs
-%     tolvane:hNotRealNumeric      H is not a real numeric array
+%     tolvane:hNotRealDouble       H is not a real, full double array
 %     tolvane:hNotVector           H is a matrix
 %     tolvane:hEmpty               H is empty
 %     tolvane:hNotFinite           H holds NaN or Inf
@@ -119,11 +118,8 @@ if nargin > 4
     error('tolvane:tooManyInputs', ...
           'tolvane_prony: takes 4 inputs (h, nb, na, lambda), got %d; %s', nargin, usage);
 end
-if ~isnumeric(h) || ~isreal(h)
-    error('tolvane:hNotRealNumeric', ...
-          'tolvane_prony: h (input 1) must be a real numeric vector, not %s; %s', ...
-          describe(h), usage);
-end
+require_double('tolvane_prony', h, 'tolvane:hNotRealDouble', 'h (input 1)', 'double vector', ...
+               usage);
 if isempty(h)
     error('tolvane:hEmpty', ...
           'tolvane_prony: h (input 1) must hold at least nb + na + 1 samples, not none; %s', ...
@@ -134,7 +130,7 @@ if ~isvector(h)
           'tolvane_prony: h (input 1) must be a vector, one impulse response, not %s; %s', ...
           describe(h), usage);
 end
-h = double(full(h(:)));
+h = h(:);
 if ~all(isfinite(h))
     error('tolvane:hNotFinite', ...
           'tolvane_prony: h (input 1) must be finite, but h(%d) is %g', ...

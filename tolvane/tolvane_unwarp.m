@@ -17,8 +17,8 @@
 %   padded to N + 1 and divided by A(1).
 %
 %   Inputs.
-%     B       real numeric vector of numerator coefficients of B(D); empty is B = 0.
-%     A       real numeric vector of denominator coefficients of A(D), not empty, A(1)
+%     B       real double vector of numerator coefficients of B(D); empty is B = 0.
+%     A       real double vector of denominator coefficients of A(D), not empty, A(1)
 %             nonzero.
 %     LAMBDA  real numeric scalar, the coefficient of every all-pass section.
 %   Outputs.
@@ -80,9 +80,9 @@
 %   Errors (identifier, when):
 %     tolvane:notEnoughInputs      fewer than 3 inputs
 %     tolvane:tooManyInputs        more than 3 inputs
-%     tolvane:bNotRealNumeric      B is not a real numeric array
+%     tolvane:bNotRealDouble       B is not a real, full double array
 %     tolvane:bNotVector           B is a matrix
-%     tolvane:aNotRealNumeric      A is not a real numeric array
+%     tolvane:aNotRealDouble       A is not a real, full double array
 %     tolvane:aEmpty               A is empty
 %     tolvane:aNotVector           A is a matrix
 %     tolvane:aFirstZero           A(1) is 0
@@ -108,8 +108,8 @@ if nargin > 3
     error('tolvane:tooManyInputs', ...
           'tolvane_unwarp: takes 3 inputs (b, a, lambda), got %d; %s', nargin, usage);
 end
-require_coefficients('tolvane_unwarp', b, 'b', 1, usage);
-require_coefficients('tolvane_unwarp', a, 'a', 2, usage);
+require_coefficients('tolvane_unwarp', b, 'b', 1, 'numerator coefficients', usage);
+require_coefficients('tolvane_unwarp', a, 'a', 2, 'denominator coefficients', usage);
 if isempty(a)
     error('tolvane:aEmpty', ...
           ['tolvane_unwarp: a (input 2) must hold at least a(1), which scales the filter as ', ...

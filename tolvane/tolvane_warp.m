@@ -25,9 +25,9 @@
 %   rounding, where C held the whole sequence.
 %
 %   Inputs.
-%     X       real numeric vector or matrix, taken as double. A row gives a row; a column or
-%             a scalar gives a column; a matrix is one sequence a column, each with the bits
-%             of its own call. An empty X warps to zeros.
+%     X       real double vector or matrix. A row gives a row; a column or a scalar gives a
+%             column; a matrix is one sequence a column, each with the bits of its own call.
+%             An empty X warps to zeros.
 %     LAMBDA  real numeric scalar, the coefficient of every all-pass section; |LAMBDA| < 1
 %             for a sequence that decays.
 %     N       positive integer, the number of coefficients.
@@ -46,7 +46,7 @@
 %   Errors (identifier, when):
 %     tolvane:notEnoughInputs      fewer than 3 inputs
 %     tolvane:tooManyInputs        more than 3 inputs
-%     tolvane:xNotRealNumeric      X is not a real numeric array
+%     tolvane:xNotRealDouble       X is not a real, full double array
 %     tolvane:xNotMatrix           X has more than two dimensions
 %     tolvane:lambdaNotRealScalar  LAMBDA is not a real numeric scalar
 %     tolvane:nNotPositiveInteger  N is not a positive integer scalar
@@ -65,11 +65,8 @@ if nargin > 3
     error('tolvane:tooManyInputs', ...
           'tolvane_warp: takes 3 inputs (x, lambda, n), got %d; %s', nargin, usage);
 end
-if ~isnumeric(x) || ~isreal(x)
-    error('tolvane:xNotRealNumeric', ...
-          'tolvane_warp: x (input 1) must be a real numeric vector or matrix, not %s; %s', ...
-          describe(x), usage);
-end
+require_double('tolvane_warp', x, 'tolvane:xNotRealDouble', 'x (input 1)', ...
+               'double vector or matrix', usage);
 if ndims(x) > 2
     error('tolvane:xNotMatrix', ...
           ['tolvane_warp: x (input 1) must be a vector or a matrix with one sequence a ', ...
@@ -81,7 +78,6 @@ if ~isnumeric(n) || ~isreal(n) || ~isscalar(n) || ~isfinite(n) || n < 1 || n ~= 
           'tolvane_warp: n (input 3) must be a positive integer scalar, not %s; %s', ...
           describe(n), usage);
 end
-x = double(full(x));
 lambda = double(full(lambda));
 n = double(full(n));
 % c, n a sequence (a row is one), and the impulse it is the response to.

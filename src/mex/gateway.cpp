@@ -82,12 +82,10 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
     if (!readOrder(inputs[IN_ORDER], "order (input 2)", order))
         return;
     const int32_t stateLength = order.value + 1;
-    if (hasState &&
-        mxGetNumberOfElements(inputs[IN_STATE]) < static_cast<std::size_t>(stateLength))
-        return fail("tolvane:stateTooShort",
-                    "state (input 4) has %zu elements, but %s needs %d (order + 1), as the "
-                    "result of an earlier call with that order has",
-                    mxGetNumberOfElements(inputs[IN_STATE]), describe(order).text, stateLength);
+    if (hasState && !requireStateLength(inputs[IN_STATE], static_cast<std::size_t>(stateLength),
+                                        "state (input 4)", describe(order).text,
+                                        "the result of an earlier call with that order"))
+        return;
     const double lambda = scalarValue(inputs[IN_LAMBDA]);
     const std::size_t count = sampleCount(inputs[IN_SIGNAL]);
     const std::size_t tapColumns = static_cast<std::size_t>(stateLength);

@@ -270,37 +270,50 @@ inline Columns columnsOf(const mxArray* x)
     return {one, one ? 1 : mxGetN(x), one ? mxGetNumberOfElements(x) : mxGetM(x)};
 }
 
+// Whether `given`, the argument `name` ("state (input 4)"), holds at least the `length`
+// values one cascade's state takes; the first of them, in storage order, are the state,
+// whatever its shape, as tolvane takes its own. Fails with tolvane:stateTooShort otherwise,
+// naming the order that asks for them (`order`: "order 2 (2.7 truncated)") and what holds
+// them (`earlier`: "the result of an earlier call with that order").
+inline bool requireStateLength(const mxArray* given, std::size_t length, const char* name,
+                               const char* order, const char* earlier)
+{
+    if (mxGetNumberOfElements(given) >= length)
+        return true;
+    fail("tolvane:stateTooShort", "%s has %zu elements, but %s needs %zu (order + 1), as %s has",
+         name, mxGetNumberOfElements(given), order, length, earlier);
+    return false;
+}
+
 // The state of a filter over channels, as tolvane_filter and tolvane_iir take and return it:
-// order + 1 values a channel, a 1 x (order + 1) row for one channel (given as a row or a
-// column), (order + 1) x channels for a matrix of channels, [] for rest.
+// order + 1 values a channel, a 1 x (order + 1) row for one channel (given as tolvane takes
+// its state), (order + 1) x channels for a matrix of channels, [] for rest.
 struct ChannelState {
     bool oneChannel;
     std::size_t length;    // order + 1
     std::size_t channels;
 };
 
-// Whether `given`, the argument `name` ("state (input 4)"), has the state's size or is empty;
-// fails with tolvane:stateWrongSize otherwise. Pre: given is a real double array.
-inline bool requireStateSize(const mxArray* given, const ChannelState& state, const char* name)
+// Whether `given`, the argument `name` ("state (input 4)"), is empty or has the state's
+// size: for one channel tolvane's rule, at least order + 1 elements of any shape (failing with
+// tolvane:stateTooShort, `order` and `earlier` as requireStateLength takes them); for a matrix
+// of channels exactly (order + 1) x channels, since a column a channel is what tells them
+// apart (failing with tolvane:stateWrongSize). Pre: given is a real double array.
+inline bool requireStateSize(const mxArray* given, const ChannelState& state, const char* name,
+                             const char* order, const char* earlier)
 {
     if (mxGetNumberOfElements(given) == 0)
         return true;
-    const bool fits = state.oneChannel
-        ? isVectorShape(given) && mxGetNumberOfElements(given) == state.length
-        : mxGetNumberOfDimensions(given) == 2 && mxGetM(given) == state.length &&
-              mxGetN(given) == state.channels;
+    if (state.oneChannel)
+        return requireStateLength(given, state.length, name, order, earlier);
+    const bool fits = mxGetNumberOfDimensions(given) == 2 && mxGetM(given) == state.length &&
+                      mxGetN(given) == state.channels;
     if (fits)
         return true;
-    if (state.oneChannel)
-        fail("tolvane:stateWrongSize",
-             "%s must hold order + 1 = %zu elements for one channel, as a row or a column, or "
-             "be []; got %s array",
-             name, state.length, sizeOf(mxGetM(given), mxGetN(given)).text);
-    else
-        fail("tolvane:stateWrongSize",
-             "%s must be (order + 1) x channels = %zu x %zu, one column a channel, or []; got "
-             "%s array",
-             name, state.length, state.channels, sizeOf(mxGetM(given), mxGetN(given)).text);
+    fail("tolvane:stateWrongSize",
+         "%s must be (order + 1) x channels = %zu x %zu, one column a channel, or []; got %s "
+         "array",
+         name, state.length, state.channels, sizeOf(mxGetM(given), mxGetN(given)).text);
     return false;
 }
 

@@ -83,7 +83,10 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
                     stateLength, channels);
     const ChannelState stateShape{oneChannel, stateLength, channels};
     const mxArray* start = hasState ? inputs[IN_STATE] : nullptr;
-    if (start != nullptr && !requireStateSize(start, stateShape, "state (input 4)"))
+    char orderText[64];
+    std::snprintf(orderText, sizeof orderText, "order %d (numel(b) - 1)", static_cast<int>(order));
+    if (start != nullptr && !requireStateSize(start, stateShape, "state (input 4)", orderText,
+                                              "the state an earlier call returned"))
         return;
     Memory memory;
     memory.add(mxGetM(x), mxGetN(x));

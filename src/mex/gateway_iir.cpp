@@ -103,7 +103,11 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
                     stateLength, channels);
     const ChannelState stateShape{oneChannel, stateLength, channels};
     const mxArray* start = hasState ? inputs[IN_STATE] : nullptr;
-    if (start != nullptr && !requireStateSize(start, stateShape, "zi (input 5)"))
+    char orderText[64];
+    std::snprintf(orderText, sizeof orderText, "order %d (max(numel(b), numel(a)) - 1)",
+                  static_cast<int>(order));
+    if (start != nullptr && !requireStateSize(start, stateShape, "zi (input 5)", orderText,
+                                              "the zf an earlier call returned"))
         return;
     Memory memory;
     memory.add(mxGetM(x), mxGetN(x));

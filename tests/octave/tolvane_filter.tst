@@ -68,6 +68,15 @@
 %! assert_bits (tolvane_filter (b, -0.3, x(:, 1).'), ref_filter (b, -0.3, x(:, 1).', zeros (1, 6)), "row x");
 %! assert_bits (tolvane_filter (b, -0.3, x(:, 1), []), ref_filter (b, -0.3, x(:, 1), zeros (1, 6)), "state []");
 %! assert_bits (tolvane_filter (b, -0.3, x(:, 1), S(:, 1)), ref_filter (b, -0.3, x(:, 1), S(:, 1).'), "state as a column");
+%! ## One channel's state is read as tolvane reads its own: the first order + 1 elements of
+%! ## any array that holds them, and the final state is a row of order + 1 whatever it was.
+%! [y0, s0] = ref_filter (b, -0.3, x(:, 1), S(:, 1).');
+%! for given = {[S(:, 1); 9; -9], S(:, 1:2), reshape(S(:, 1:2), 3, 4), reshape(S(:, 1), 1, 1, 6)}
+%!   [y, s] = tolvane_filter (b, -0.3, x(:, 1), given{1});
+%!   label = sprintf ("state of size %s", mat2str (size (given{1})));
+%!   assert_bits (y, y0, label);
+%!   assert_bits (s, s0, [label ", final state"]);
+%! endfor
 %! [y, s] = tolvane_filter ([], 0.5, [1 2 3]);
 %! assert_bits (y, [0 0 0], "empty b"); assert_bits (s, zeros (1, 0), "empty b, state");
 %! [y, s] = tolvane_filter (b, 0.5, [], S(:, 1));
@@ -97,12 +106,15 @@
 %!error id=tolvane:xNotRealDouble tolvane_filter (1, 0.5, sparse (1))
 %!error id=tolvane:xNotMatrix tolvane_filter (1, 0.5, ones (2, 2, 2))
 %!error id=tolvane:stateNotRealDouble tolvane_filter ([1 2], 0.5, 1, single ([0 0]))
-%!error id=tolvane:stateWrongSize tolvane_filter ([1 2], 0.5, 1, 0)
+%!error id=tolvane:stateTooShort tolvane_filter ([1 2], 0.5, 1, 0)
+%!error id=tolvane:stateTooShort tolvane_filter ([1 2 3], 0.5, [1; 2], zeros (1, 1, 2))
+%!error <state \(input 4\) has 1 elements, but order 1 \(numel\(b\) - 1\) needs 2 \(order \+ 1\), as the state an earlier call returned has$> tolvane_filter ([1 2], 0.5, 1, 0)
 %!error id=tolvane:stateWrongSize tolvane_filter ([1 2], 0.5, ones (3, 2), [0 0])
+%!error id=tolvane:stateWrongSize tolvane_filter ([1 2], 0.5, ones (3, 2), zeros (2, 3))
 %!error <state \(input 4\) must be \(order \+ 1\) x channels = 2 x 2> tolvane_filter ([1 2], 0.5, ones (3, 2), [0 0])
 %!error <b \(input 1\) must be a real, full double vector of coefficients, not a single array> tolvane_filter (single ([1 2]), 0.5, 1)
 %!error <b \(input 1\) must be a vector of order \+ 1 coefficients, not an 8 x 2 array; usage: \[y, state\] = tolvane_filter\(b, lambda, x\[, state\]\)$> tolvane_filter (ones (8, 2), 0.5, 1)
-%!error <got an 11 x 1 array$> tolvane_filter ([1 2], 0.5, 1, zeros (11, 1))
+%!error <got an 11 x 1 array$> tolvane_filter ([1 2], 0.5, ones (3, 2), zeros (11, 1))
 %!error <got a 2 x 3 array$> tolvane_filter ([1 2], 0.5, ones (3, 2), zeros (2, 3))
 %!error <not an int8 array; convert with double\(\); usage: \[y, state\] = tolvane_filter\(b, lambda, x\[, state\]\)$> tolvane_filter (1, 0.5, int8 (1))
 %!error <not an array of 3 dimensions; usage: \[y, state\] = tolvane_filter\(b, lambda, x\[, state\]\)$> tolvane_filter (1, 0.5, ones (2, 2, 2))

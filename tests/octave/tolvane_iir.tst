@@ -198,7 +198,8 @@
 %!   endfor
 %! endfor
 
-## One channel: a row or a column x, zi as a row, a column or [], and empty x.
+## One channel: a row or a column x, zi as a row, a column, [] or any array whose first 6
+## elements are zi (as tolvane reads its state), and empty x.
 %!test
 %! rand ("seed", 13); randn ("seed", 13);
 %! b = randn (1, 4); a = stable_a (5, 0.9, 2);
@@ -210,6 +211,10 @@
 %!          x.', zi,   want_y.', want_zf,  "column x, row zi"
 %!          x,   zi.', want_y,   want_zf,  "row x, column zi"
 %!          x.', zi.', want_y.', want_zf,  "column x, column zi"
+%!          x,   [zi 9 -9], want_y, want_zf, "zi two longer"
+%!          x.', reshape([zi zi], 6, 2), want_y.', want_zf, "zi in the first column of a 6 x 2"
+%!          x,   reshape(zi, 2, 3), want_y, want_zf, "zi as a 2 x 3 matrix"
+%!          x,   reshape(zi, 1, 1, 6), want_y, want_zf, "zi as a 1 x 1 x 6 array"
 %!          x,   [],   want_y0,  want_zf0, "zi []"
 %!          x.', "none", want_y0.', want_zf0, "no zi"
 %!          [],  zi.', [],       zi,       "[] x"
@@ -392,8 +397,9 @@
 %!error id=tolvane:aNotVector tolvane_iir (1, eye (2), 0.5, 1)
 %!error id=tolvane:aEmpty tolvane_iir (1, [], 0.5, 1)
 %!error id=tolvane:xNotMatrix tolvane_iir (1, 1, 0.5, ones (2, 2, 2))
-%!error id=tolvane:stateWrongSize tolvane_iir ([1 2], 1, 0.5, [1 2 3], [0 0 0])
-%!error id=tolvane:stateWrongSize tolvane_iir ([1 2], 1, 0.5, [1 2 3], zeros (2, 2))
+%!error id=tolvane:stateTooShort tolvane_iir ([1 2], 1, 0.5, [1 2 3], 0)
+%!error id=tolvane:stateTooShort tolvane_iir ([1 2], [1 0.5 0.25], 0.5, [1 2 3], zeros (2, 1))
+%!error <zi \(input 5\) has 2 elements, but order 2 \(max\(numel\(b\), numel\(a\)\) - 1\) needs 3 \(order \+ 1\), as the zf an earlier call returned has$> tolvane_iir ([1 2], [1 0.5 0.25], 0.5, [1 2 3], zeros (2, 1))
 %!error id=tolvane:stateWrongSize tolvane_iir ([1 2], 1, 0.5, ones (3, 2), [0 0])
 %!error id=tolvane:stateWrongSize tolvane_iir ([1 2], 1, 0.5, ones (3, 2), zeros (2, 3))
 %!error id=tolvane:aFirstZero tolvane_iir (1, [0 1], 0.5, 1)

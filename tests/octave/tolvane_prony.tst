@@ -115,9 +115,9 @@
 %! endfor
 
 %!test
-%! ## The outputs' shapes and a(1) = 1 exactly; h as a row or a column, and of any numeric
-%! ## class, gives the bits of its double column; a = 1 leaves b the warped sequence itself;
-%! ## h of zeros fits b = 0, a = [1 0 ... 0].
+%! ## The outputs' shapes and a(1) = 1 exactly; h as a row or a column gives the bits of its
+%! ## column, and orders and lambda of any numeric class, sparse too, those of their doubles;
+%! ## a = 1 leaves b the warped sequence itself; h of zeros fits b = 0, a = [1 0 ... 0].
 %! h = decaying (13, 50, 0.05);
 %! ##        nb   na   lambda
 %! cases = {3,   4,   0.7
@@ -137,14 +137,12 @@
 %!     assert (isequal (b, tolvane_warp (h', lambda, nb + 1)), "case %d: b is not c", c);
 %!   endif
 %! endfor
-%! k = int16 ([3 -1 4 1 -5 9 2 -6]);
-%! s = single ([0.5 0.25 -1 2 0.125 -0.75 1.5]);
-%! assert (isequal (nthargout (1:2, @tolvane_prony, k, 2, 3, 0.6),
-%!                  nthargout (1:2, @tolvane_prony, double (k), 2, 3, 0.6)));
+%! k = [3 -1 4 1 -5 9 2 -6];
+%! s = [0.5 0.25 -1 2 0.125 -0.75 1.5];
 %! assert (isequal (nthargout (1:2, @tolvane_prony, s, 1, 2, single (0.5)),
-%!                  nthargout (1:2, @tolvane_prony, double (s), 1, 2, 0.5)));
-%! assert (isequal (nthargout (1:2, @tolvane_prony, sparse (double (k)), 2, 3, 0.6),
-%!                  nthargout (1:2, @tolvane_prony, double (k), 2, 3, 0.6)));
+%!                  nthargout (1:2, @tolvane_prony, s, 1, 2, 0.5)));
+%! assert (isequal (nthargout (1:2, @tolvane_prony, k, 2, 3, sparse (0.6)),
+%!                  nthargout (1:2, @tolvane_prony, k, 2, 3, 0.6)));
 %! assert (isequal (nthargout (1:2, @tolvane_prony, h, int8 (3), uint16 (4), 0.7),
 %!                  nthargout (1:2, @tolvane_prony, h, 3, 4, 0.7)));
 %! for lambda = [0 0.6]
@@ -184,6 +182,9 @@
 %!error <na \(input 3\) must be a nonnegative integer scalar, not -1> tolvane_prony (ones (9, 1), 1, -1, 0.5)
 %!error <lambda \(input 4\) must lie strictly between -1 and 1, where the warped sequence of h decays, not 1> tolvane_prony (ones (9, 1), 1, 1, 1)
 %!error <h \(input 1\) must be finite, but h\(2\) is NaN> tolvane_prony ([1 NaN 2 3], 1, 1, 0.5)
+%!error <h \(input 1\) must be a real, full double vector, not an int16 array; convert with double\(\); usage: \[b, a\] = tolvane_prony\(h, nb, na, lambda\)$> tolvane_prony (int16 ([3 -1 4 1]), 1, 1, 0.5)
+%!error <h \(input 1\) must be a real, full double vector, not a sparse double array; convert with full\(\); usage:> tolvane_prony (sparse ([3 -1 4 1]), 1, 1, 0.5)
+%!error <h \(input 1\) must be a real, full double vector, not a complex double array; usage:> tolvane_prony ([3 -1 4 1i], 1, 1, 0.5)
 
 %!test
 %! ## Each bad call raises its identifier.
@@ -192,10 +193,14 @@
 %! cases = {{},                              "notEnoughInputs"
 %!          {h, 1, 1},                       "notEnoughInputs"
 %!          {h, 1, 1, 0.5, 1},               "tooManyInputs"
-%!          {"abcdefghi", 1, 1, 0.5},        "hNotRealNumeric"
-%!          {h + 1i, 1, 1, 0.5},             "hNotRealNumeric"
-%!          {true(9, 1), 1, 1, 0.5},         "hNotRealNumeric"
-%!          {num2cell(h), 1, 1, 0.5},        "hNotRealNumeric"
+%!          {"abcdefghi", 1, 1, 0.5},        "hNotRealDouble"
+%!          {h + 1i, 1, 1, 0.5},             "hNotRealDouble"
+%!          {true(9, 1), 1, 1, 0.5},         "hNotRealDouble"
+%!          {num2cell(h), 1, 1, 0.5},        "hNotRealDouble"
+%!          {int16(h), 1, 1, 0.5},           "hNotRealDouble"
+%!          {single(h), 1, 1, 0.5},          "hNotRealDouble"
+%!          {sparse(h), 1, 1, 0.5},          "hNotRealDouble"
+%!          {single([]), 0, 0, 0.5},         "hNotRealDouble"
 %!          {[], 0, 0, 0.5},                 "hEmpty"
 %!          {zeros(0, 3), 0, 0, 0.5},        "hEmpty"
 %!          {ones(3), 1, 1, 0.5},            "hNotVector"

@@ -13,7 +13,7 @@
 %!          [1 2 3],        [1 0.5],         [1 2 3],                  [1 0.5 0]
 %!          [2; 4],         [4 -2 1],        [0.5 1 0],                [1 -0.5 0.25]
 %!          [],             [2 1],           [0 0],                    [1 0.5]
-%!          int8([1 -3]),   single([-2 1]),  [-0.5 1.5],               [1 -0.5]
+%!          [1 -3],         [-2; 1],         [-0.5 1.5],               [1 -0.5]
 %!          [0 0 0 1],      1,               [0 0 0 1],                [1 0 0 0]};
 %! for c = 1:rows (cases)
 %!   [b, a, bwant, awant] = cases{c, :};
@@ -143,15 +143,23 @@
 %!          {1},                        "notEnoughInputs",      "got 1 input"
 %!          {1, 1},                     "notEnoughInputs",      "got 2 input"
 %!          {1, 1, 0.5, 1},             "tooManyInputs",        "got 4"
-%!          {"ab", 1, 0.5},             "bNotRealNumeric",      "b \\(input 1\\) must be a real numeric vector of coefficients, not a 1 x 2 char array"
-%!          {[1 1i], 1, 0.5},           "bNotRealNumeric",      "not a 1 x 2 complex double array"
-%!          {true, 1, 0.5},             "bNotRealNumeric",      "not a 1 x 1 logical array"
+%!          {"ab", 1, 0.5},             "bNotRealDouble",       "b \\(input 1\\) must be a real, full double vector of numerator coefficients, not a char array; convert with double\\(\\); usage: \\[bz, az\\] = tolvane_unwarp"
+%!          {[1 1i], 1, 0.5},           "bNotRealDouble",       "not a complex double array; usage:"
+%!          {true, 1, 0.5},             "bNotRealDouble",       "not a logical array; convert with double\\(\\);"
+%!          {int8([1 -3]), 1, 0.5},     "bNotRealDouble",       "not an int8 array; convert with double\\(\\);"
+%!          {single(1), 1, 0.5},        "bNotRealDouble",       "not a single array; convert with double\\(\\);"
+%!          {sparse([1 2]), 1, 0.5},    "bNotRealDouble",       "not a sparse double array; convert with full\\(\\);"
 %!          {ones(2), 1, 0.5},          "bNotVector",           "b \\(input 1\\) must be a vector of coefficients, not a 2 x 2 double array"
 %!          {ones(18, 2), 1, 0.5},      "bNotVector",           "not an 18 x 2 double array"
-%!          {1, {1}, 0.5},              "aNotRealNumeric",      "a \\(input 2\\) must be a real numeric vector of coefficients, not a 1 x 1 cell array"
-%!          {1, [1 0.5i], 0.5},         "aNotRealNumeric",      "not a 1 x 2 complex double array"
+%!          {zeros(0, 1, 2), 1, 0.5},   "bNotVector",           "not a 0 x 1 x 2 double array"
+%!          {1, {1}, 0.5},              "aNotRealDouble",       "a \\(input 2\\) must be a real, full double vector of denominator coefficients, not a cell array; convert with cell2mat\\(\\) or pass the array itself;"
+%!          {1, [1 0.5i], 0.5},         "aNotRealDouble",       "not a complex double array; usage:"
+%!          {1, single([-2 1]), 0.5},   "aNotRealDouble",       "not a single array; convert with double\\(\\);"
+%!          {1, uint8(2), 0.5},         "aNotRealDouble",       "not a uint8 array; convert with double\\(\\);"
+%!          {1, sparse(true), 0.5},     "aNotRealDouble",       "not a sparse logical array; convert with double\\(full\\(\\)\\);"
 %!          {1, [], 0.5},               "aEmpty",               "not be a 0 x 0 double array"
 %!          {1, ones(2, 2), 0.5},       "aNotVector",           "not a 2 x 2 double array"
+%!          {1, zeros(1, 0, 2), 0.5},   "aNotVector",           "not a 1 x 0 x 2 double array"
 %!          {1, [0 1], 0.5},            "aFirstZero",           "a\\(1\\) \\(input 2\\) must be nonzero, not 0"
 %!          {1, 1, []},                 "lambdaNotRealScalar",  "lambda \\(input 3\\) must be a real numeric scalar, such as 0.57, not a 0 x 0 double array"
 %!          {1, 1, [0.5 0.6]},          "lambdaNotRealScalar",  "not a 1 x 2 double array"
@@ -172,4 +180,32 @@
 %!     assert (! isempty (regexp (err.message, ["^tolvane_unwarp: .*" got], "once")),
 %!             "case %d: the message '%s' does not say '%s'", c, err.message, got);
 %!   end_try_catch
+%! endfor
+
+%!test
+%! ## b and a are refused by the rule of tolvane_iir and in its words: for each class the
+%! ## same identifier and the same message, but for the function's name and usage line.
+%! values = {"ab", [1 2i], true, {1}, struct("a", 1), int16(1), uint32(1), single(1), ...
+%!           sparse([1 2]), sparse(true), sparse([1 2i])};
+%! usage = "usage: [bz, az] = tolvane_unwarp(b, a, lambda)";
+%! iir_usage = "usage: [y, zf] = tolvane_iir(b, a, lambda, x[, zi])";
+%! for k = 1:numel (values)
+%!   for slot = 1:2
+%!     inputs = {1, 1, 0.5, 1};
+%!     inputs{slot} = values{k};
+%!     try
+%!       tolvane_iir (inputs{:});
+%!       error ("value %d, input %d: tolvane_iir took it", k, slot);
+%!     catch want
+%!     end_try_catch
+%!     try
+%!       tolvane_unwarp (inputs{1:3});
+%!       error ("value %d, input %d: tolvane_unwarp took it", k, slot);
+%!     catch got
+%!     end_try_catch
+%!     text = strrep (strrep (want.message, "tolvane_iir: ", "tolvane_unwarp: "), iir_usage, usage);
+%!     assert (strcmp (got.identifier, want.identifier) && strcmp (got.message, text),
+%!             "value %d, input %d: %s '%s', where tolvane_iir says %s '%s'", k, slot,
+%!             got.identifier, got.message, want.identifier, want.message);
+%!   endfor
 %! endfor

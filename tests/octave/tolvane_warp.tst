@@ -31,7 +31,7 @@
 
 %!test
 %! ## The bits of tolvane_filter (x, -lambda, impulse), column by column, in x's orientation,
-%! ## for every class, lambda (unstable ones too) and n shorter or longer than x.
+%! ## for lambda of any numeric class (unstable ones too) and n shorter or longer than x.
 %! ##        x                              lambda    n
 %! cases = {[1 -0.6 0.25 0.1],               0.7,      50
 %!          [1; -0.6; 0.25; 0.1],            0.7,      50
@@ -40,9 +40,8 @@
 %!          5,                               0.5,      4
 %!          reshape(1:12, 4, 3) / 7,         0.57,     25
 %!          [1 2; -3 4; 0.5 -6],             -0.8,     9
-%!          single([1 0.5 -0.25]),           0.3,      10
-%!          int16([3; -2; 1]),               single(0.6), 8
-%!          sparse([1 0 2]),                 0.2,      6
+%!          [1 0.5 -0.25],                   int8(0),  10
+%!          [3; -2; 1],                      single(0.6), 8
 %!          [1 -1 2 -2 3],                   1,        5
 %!          [1 -1 2 -2 3],                   1.5,      12
 %!          [0.1 0.2],                       -1,       4};
@@ -120,7 +119,8 @@
 %! endfor
 
 %!error <needs x, lambda and n> tolvane_warp (1, 0.5)
-%!error <x \(input 1\) must be a real numeric vector or matrix, not a 1 x 2 complex double array> tolvane_warp ([1 2i], 0.5, 3)
+%!error <x \(input 1\) must be a real, full double vector or matrix, not a complex double array; usage: c = tolvane_warp\(x, lambda, n\)$> tolvane_warp ([1 2i], 0.5, 3)
+%!error <x \(input 1\) must be a real, full double vector or matrix, not a single array; convert with double\(\); usage: c = tolvane_warp\(x, lambda, n\)$> tolvane_warp (single ([1 0.5]), 0.5, 3)
 %!error <n \(input 3\) must be a positive integer scalar, not 2.5> tolvane_warp (1, 0.5, 2.5)
 %!error <lambda \(input 2\) must be a real numeric scalar, such as 0.57, not an 8 x 1 double array> tolvane_warp (1, ones (8, 1), 3)
 
@@ -131,10 +131,14 @@
 %!          {1},                        "notEnoughInputs"
 %!          {1, 0.5},                   "notEnoughInputs"
 %!          {1, 0.5, 4, 1},             "tooManyInputs"
-%!          {"ab", 0.5, 4},             "xNotRealNumeric"
-%!          {[1 1i], 0.5, 4},           "xNotRealNumeric"
-%!          {true, 0.5, 4},             "xNotRealNumeric"
-%!          {{1}, 0.5, 4},              "xNotRealNumeric"
+%!          {"ab", 0.5, 4},             "xNotRealDouble"
+%!          {[1 1i], 0.5, 4},           "xNotRealDouble"
+%!          {true, 0.5, 4},             "xNotRealDouble"
+%!          {{1}, 0.5, 4},              "xNotRealDouble"
+%!          {single([1 0.5]), 0.5, 4},  "xNotRealDouble"
+%!          {int16([3; -2; 1]), 0.5, 4}, "xNotRealDouble"
+%!          {sparse([1 0 2]), 0.5, 4},  "xNotRealDouble"
+%!          {sparse(1i), 0.5, 4},       "xNotRealDouble"
 %!          {ones(2, 2, 2), 0.5, 4},    "xNotMatrix"
 %!          {1, [], 4},                 "lambdaNotRealScalar"
 %!          {1, [0.5 0.6], 4},          "lambdaNotRealScalar"
@@ -165,3 +169,29 @@
 ## A sequence that no machine could hold fails at once, before anything is allocated.
 %!error id=tolvane:resultTooLarge tolvane_warp ([1 0.5], 0.5, 1e15)
 %!error id=tolvane:resultTooLarge tolvane_warp (ones (3, 4), 0.5, 1e14)
+
+%!test
+%! ## x is refused by the rule of tolvane_filter for its x and in its words: for each class the
+%! ## same identifier and the same message, but for the function, the input's place and the
+%! ## usage line.
+%! values = {"ab", [1 2i], true, {1}, struct("a", 1), int8(1), uint64(1), single([1 2]), ...
+%!           single(2i), sparse([1 2]), sparse(true), sparse([1 2i])};
+%! usage = "usage: c = tolvane_warp(x, lambda, n)";
+%! filter_usage = "usage: [y, state] = tolvane_filter(b, lambda, x[, state])";
+%! for k = 1:numel (values)
+%!   try
+%!     tolvane_filter (1, 0.5, values{k});
+%!     error ("value %d: tolvane_filter took it", k);
+%!   catch want
+%!   end_try_catch
+%!   try
+%!     tolvane_warp (values{k}, 0.5, 4);
+%!     error ("value %d: tolvane_warp took it", k);
+%!   catch got
+%!   end_try_catch
+%!   text = strrep (strrep (strrep (want.message, "tolvane_filter: ", "tolvane_warp: "),
+%!                          "x (input 3)", "x (input 1)"), filter_usage, usage);
+%!   assert (strcmp (got.identifier, want.identifier) && strcmp (got.message, text),
+%!           "value %d: %s '%s', where tolvane_filter says %s '%s'", k,
+%!           got.identifier, got.message, want.identifier, want.message);
+%! endfor

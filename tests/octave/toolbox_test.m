@@ -101,8 +101,8 @@ function toolbox_test (source, build, part)
       tolvane_freqz ({1}, 1, 0.5);
       error ("%s: tolvane_freqz took a cell", name);
     catch err
-      assert (strcmp (err.identifier, "tolvane:bNotRealNumeric")
-              && ! isempty (strfind (err.message, "1 x 1 cell array")),
+      assert (strcmp (err.identifier, "tolvane:bNotRealDouble")
+              && ! isempty (strfind (err.message, "not a cell array")),
               "%s: tolvane_freqz: %s (%s)", name, err.identifier, err.message);
     end_try_catch
 

@@ -1,7 +1,8 @@
 """SciPy's conventions as the package keeps them: the signal along any axis, every other index a
 channel; zi and zf of x's shape with that axis replaced by the state's length; states that
-hand over between calls and between functions; any real input taken as its float64 values,
-whatever its layout; inputs never written."""
+hand over between calls and between functions; float64 input taken whatever its layout, and
+arrays of other dtypes refused, as the Octave functions take double only; inputs never
+written."""
 
 import numpy as np
 import pytest
@@ -147,16 +148,14 @@ def test_the_three_hand_over_on_one_stream():
 # How a caller may pass an array: each is (name, make(a), the float64 values it stands for).
 KINDS = [
     ("list", lambda a: a.tolist(), lambda a: a),
-    ("float32", lambda a: a.astype(np.float32), lambda a: a.astype(np.float32).astype(float)),
-    ("int16", lambda a: (a * 1000).astype(np.int16), lambda a: (a * 1000).astype(np.int16) * 1.0),
-    ("bool", lambda a: a > 0, lambda a: (a > 0) * 1.0),
+    ("list of Python ints", lambda a: np.round(a * 1000).astype(int).tolist(),
+     lambda a: np.round(a * 1000)),
     ("big-endian", lambda a: a.astype(">f8"), lambda a: a),
     ("Fortran order", np.asfortranarray, lambda a: a),
     ("every other element", lambda a: np.repeat(a, 2, axis=-1)[..., ::2], lambda a: a),
     ("reversed", lambda a: a[..., ::-1].copy()[..., ::-1], lambda a: a),
     ("read-only", lambda a: _read_only(a.copy()), lambda a: a),
     ("misaligned", lambda a: _misaligned(a), lambda a: a),
-    ("longdouble", lambda a: a.astype(np.longdouble), lambda a: a),
 ]
 
 
@@ -187,7 +186,7 @@ CALLS = [
 
 @pytest.mark.parametrize("function, call", CALLS, ids=[c[0] for c in CALLS])
 @pytest.mark.parametrize("kind, make, values", KINDS, ids=[k[0] for k in KINDS])
-def test_any_real_input_counts_as_its_float64_values(function, call, kind, make, values):
+def test_float64_input_counts_as_its_values_whatever_its_form(function, call, kind, make, values):
     x = RNG.standard_normal((2, 200))
     z = RNG.standard_normal((2, 10))
     given = make(x)
@@ -197,6 +196,66 @@ def test_any_real_input_counts_as_its_float64_values(function, call, kind, make,
     for part, (g, w) in enumerate(zip(got, want)):
         assert_bits(np.asarray(g), np.asarray(w), f"{function}, x {kind}: output {part}")
     assert np.array_equal(np.asarray(given), before), f"{function}, x {kind}: input written"
+
+
+# Dtypes an array argument is refused in, as the Octave functions refuse single, integer and
+# logical arrays: (dtype, as the message names it, whether the message gives the conversion).
+REFUSED = [
+    ("float32", "a float32", True),
+    ("float16", "a float16", True),
+    pytest.param("longdouble", f"a {np.dtype(np.longdouble)}", True, marks=pytest.mark.skipif(
+        np.dtype(np.longdouble).itemsize == 8, reason="longdouble is float64 here")),
+    ("int16", "an int16", True),
+    ("int64", "an int64", True),
+    ("uint8", "a uint8", True),
+    ("bool", "a bool", True),
+    ("complex128", "a complex128", False),
+]
+
+X1 = RNG.standard_normal(200)
+X2 = RNG.standard_normal((2, 200))
+
+# Every array argument of every function, alone in another dtype: (function, argument, a good
+# value of it, call(value)).
+ARRAY_ARGUMENTS = [
+    ("cascade", "x", X1, lambda v: tolvane.cascade(v, 5, LAM)),
+    ("cascade", "zi", np.zeros(6), lambda v: tolvane.cascade(X1, 5, LAM, v)),
+    ("filter", "b", B, lambda v: tolvane.filter(v, LAM, X2)),
+    ("filter", "x", X2, lambda v: tolvane.filter(B, LAM, v)),
+    ("filter", "zi", np.zeros((2, 6)), lambda v: tolvane.filter(B, LAM, X2, v)),
+    ("iir", "b", B, lambda v: tolvane.iir(v, A, LAM, X2)),
+    ("iir", "a", A, lambda v: tolvane.iir(B, v, LAM, X2)),
+    ("iir", "x", X2, lambda v: tolvane.iir(B, A, LAM, v)),
+    ("iir", "zi", np.zeros((2, 6)), lambda v: tolvane.iir(B, A, LAM, X2, v)),
+    ("acorr", "x", X2, lambda v: tolvane.acorr(v, 7, LAM)),
+    ("lpc", "x", X2, lambda v: tolvane.lpc(v, 7, LAM)),
+    ("warp", "x", X2, lambda v: tolvane.warp(v, LAM, 90)),
+    ("prony", "h", X1, lambda v: tolvane.prony(v, 3, 4, LAM)),
+    ("freqz", "b", B, lambda v: tolvane.freqz(v, A, LAM)),
+    ("freqz", "a", A, lambda v: tolvane.freqz(B, v, LAM)),
+    ("unwarp", "b", B, lambda v: tolvane.unwarp(v, A, LAM)),
+    ("unwarp", "a", A, lambda v: tolvane.unwarp(B, v, LAM)),
+]
+
+
+@pytest.mark.parametrize("function, name, good, call", ARRAY_ARGUMENTS,
+                         ids=[f"{c[0]} {c[1]}" for c in ARRAY_ARGUMENTS])
+@pytest.mark.parametrize("dtype, named, convertible", REFUSED)
+def test_arrays_of_other_dtypes_are_refused(function, name, good, call, dtype, named,
+                                            convertible):
+    # Unsigned integers hold no negative values to cast.
+    given = (np.abs(good) if np.dtype(dtype).kind == "u" else good).astype(dtype)
+    with pytest.raises(TypeError) as raised:
+        call(given)
+    message = str(raised.value)
+    want = (f"{name} must be real float64 numbers (a float64 array, or a number or sequence of "
+            f"Python numbers), not {named} array of shape {given.shape}")
+    hint = f"; convert with np.asarray({name}, dtype=np.float64)"
+    assert message.startswith(want), f"{function}, {name} {dtype}: {message!r}"
+    assert message.endswith(hint) == convertible, f"{function}, {name} {dtype}: {message!r}"
+    # Converted as the message says, the same call runs.
+    if convertible:
+        call(np.asarray(given, dtype=np.float64))
 
 
 def test_scalars_of_any_real_kind():

@@ -197,8 +197,8 @@ TEST_F(CompanionTest, FilterRejectsBadCalls)
         {"sparse x", [&] { return with(2, mxhost::makeSparse(1, 2, {1, 0})); }, "tolvane:xNotRealDouble", 1},
         {"3-D x", [&] { return with(2, mxhost::makeArray(mxDOUBLE_CLASS, {2, 2, 2})); }, "tolvane:xNotMatrix", 1},
         {"logical state", [&] { return with(3, mxhost::makeArray(mxLOGICAL_CLASS, {1, 2})); }, "tolvane:stateNotRealDouble", 1},
-        {"state one short", [&] { return with(3, row({0})); }, "tolvane:stateWrongSize", 1},
-        {"state one long", [&] { return with(3, row({0, 0, 0})); }, "tolvane:stateWrongSize", 1},
+        {"state one short", [&] { return with(3, row({0})); }, "tolvane:stateTooShort", 1, "state (input 4) has 1 elements, but order 1 (numel(b) - 1) needs 2 (order + 1), as the state an earlier call returned has"},
+        {"state a column, one short", [&] { Inputs in = with(3, column({0, 0})); in[0] = row({1, 2, 3}); return in; }, "tolvane:stateTooShort", 1, "has 2 elements, but order 2 (numel(b) - 1) needs 3 (order + 1)"},
         {"2 x 1 state for two channels", [&] { Inputs in = with(3, column({0, 0})); in[2] = matrix(3, 2, {1, 2, 3, 4, 5, 6}); return in; }, "tolvane:stateWrongSize", 1},
         {"row state for two channels", [&] { Inputs in = with(3, row({0, 0, 0, 0})); in[2] = matrix(3, 2, {1, 2, 3, 4, 5, 6}); return in; }, "tolvane:stateWrongSize", 1},
     });
@@ -215,8 +215,6 @@ TEST_F(CompanionTest, FilterMessagesNameSizesWithTheirArticle)
         {80, "an 80 x 2"}, {110, "a 110 x 2"}, {1800, "a 1800 x 2"}, {11000, "an 11000 x 2"},
     };
     const std::string wantB = "b (input 1) must be a vector of order + 1 coefficients, not ";
-    const std::string wantOneChannel = "state (input 4) must hold order + 1 = 3 elements for one "
-                                       "channel, as a row or a column, or be []; got ";
     const std::string wantChannels = "state (input 4) must be (order + 1) x channels = 3 x 2, one "
                                      "column a channel, or []; got ";
     const mxArray* b = row({1, 2, 3});
@@ -225,9 +223,6 @@ TEST_F(CompanionTest, FilterMessagesNameSizesWithTheirArticle)
         const mxArray* a = mxhost::makeArray(mxDOUBLE_CLASS, {c.rows, 2});
         EXPECT_EQ(call(tolvane_filter_gateway, 1, {a, scalar(0.5), row({1})}).message,
                   wantB + c.size + " array; " + filterUsage)
-            << c.size;
-        EXPECT_EQ(call(tolvane_filter_gateway, 1, {b, scalar(0.5), row({1}), a}).message,
-                  wantOneChannel + c.size + " array")
             << c.size;
         EXPECT_EQ(call(tolvane_filter_gateway, 1, {b, scalar(0.5), channels, a}).message,
                   wantChannels + c.size + " array")
@@ -475,11 +470,9 @@ TEST_F(CompanionTest, IirRejectsBadCalls)
         {"empty a", [&] { return with(1, row({})); }, "tolvane:aEmpty", 1, "a (input 2) must hold at least a(1), which scales the filter as in filter(); use 1 for a warped FIR filter"},
         {"0 x 0 a", [&] { return with(1, matrix(0, 0, {})); }, "tolvane:aEmpty", 1, "a (input 2) must hold at least a(1)"},
         {"3-D x", [&] { return with(3, mxhost::makeArray(mxDOUBLE_CLASS, {2, 2, 2})); }, "tolvane:xNotMatrix", 1, "x (input 4) must be a vector or a matrix with one channel a column, not an array of 3 dimensions; usage"},
-        {"zi one short", [&] { return with(4, row({0, 0})); }, "tolvane:stateWrongSize", 1, "zi (input 5) must hold order + 1 = 3 elements for one channel, as a row or a column, or be []; got a 1 x 2 array"},
-        {"zi one long, a column", [&] { return with(4, column({0, 0, 0, 0})); }, "tolvane:stateWrongSize", 1, "order + 1 = 3 elements for one channel, as a row or a column, or be []; got a 4 x 1 array"},
-        {"zi a matrix for one channel", [&] { return with(4, matrix(3, 2, {0, 0, 0, 0, 0, 0})); }, "tolvane:stateWrongSize", 1, "got a 3 x 2 array"},
-        {"zi sized by b, a the shorter", [&] { Inputs in = with(4, row({0, 0, 0})); in[1] = scalar(1); return in; }, "tolvane:stateWrongSize", 1, "order + 1 = 2 elements"},
-        {"zi sized by a, b the longer", [&] { Inputs in = with(4, row({0, 0, 0})); in[0] = row({1, 2, 3, 4, 5}); return in; }, "tolvane:stateWrongSize", 1, "order + 1 = 5 elements"},
+        {"zi one short", [&] { return with(4, row({0, 0})); }, "tolvane:stateTooShort", 1, "zi (input 5) has 2 elements, but order 2 (max(numel(b), numel(a)) - 1) needs 3 (order + 1), as the zf an earlier call returned has"},
+        {"zi a 1 x 1 x 2 array, one short", [&] { return with(4, mxhost::makeArray(mxDOUBLE_CLASS, {1, 1, 2})); }, "tolvane:stateTooShort", 1, "zi (input 5) has 2 elements, but order 2"},
+        {"zi sized by a, b the longer", [&] { Inputs in = with(4, row({0, 0, 0})); in[0] = row({1, 2, 3, 4, 5}); return in; }, "tolvane:stateTooShort", 1, "has 3 elements, but order 4 (max(numel(b), numel(a)) - 1) needs 5 (order + 1)"},
         {"3 x 1 zi for two channels", [&] { return channels(column({0, 0, 0})); }, "tolvane:stateWrongSize", 1, "zi (input 5) must be (order + 1) x channels = 3 x 2, one column a channel, or []; got a 3 x 1 array"},
         {"zi transposed for two channels", [&] { return channels(matrix(2, 3, {0, 0, 0, 0, 0, 0})); }, "tolvane:stateWrongSize", 1, "= 3 x 2, one column a channel, or []; got a 2 x 3 array"},
         {"a row of 6 for two channels", [&] { return channels(row({0, 0, 0, 0, 0, 0})); }, "tolvane:stateWrongSize", 1, "got a 1 x 6 array"},
@@ -489,6 +482,61 @@ TEST_F(CompanionTest, IirRejectsBadCalls)
         {"a = [1 2 1], lambda 1: loop gain 0", [&] { Inputs in = with(1, row({1, 2, 1})); in[2] = scalar(1); return in; }, "tolvane:aNotCausal", 1, notCausal.c_str()},
         {"a = [0.25 -1], lambda -0.25: loop gain 0", [&] { Inputs in = with(1, row({0.25, -1})); in[2] = scalar(-0.25); return in; }, "tolvane:aNotCausal", 1, "a (input 2) with lambda -0.25 makes"},
     });
+}
+
+// One channel's state is read as tolvane reads its own: the first order + 1 elements of an
+// array of any shape holding at least that many, so that each of these starts where the row of
+// those elements does, for tolvane_filter and tolvane_iir alike.
+TEST_F(CompanionTest, OneChannelStateIsReadAsTolvaneReadsIts)
+{
+    const std::vector<double> b = {0.5, -1, 2}, a = {1, -0.3, 0.2, 0.1}, x = noise(60, 31);
+    const std::vector<double> s = noise(4, 32), more = {7, -7, 7, -7};
+    std::vector<double> longer = s, twice = s;
+    longer.insert(longer.end(), more.begin(), more.begin() + 2);
+    twice.insert(twice.end(), more.begin(), more.end());
+    auto threeD = [&] {
+        mxArray* z = mxhost::makeArray(mxDOUBLE_CLASS, {1, 1, s.size()});
+        std::memcpy(mxhost::data(z), s.data(), s.size() * sizeof(double));
+        return z;
+    };
+    const struct {
+        const char* name;
+        std::function<mxArray*()> state;
+    } forms[] = {
+        {"a column", [&] { return column(s); }},
+        {"a row two longer", [&] { return row(longer); }},
+        {"a 4 x 2 matrix, its first column", [&] { return matrix(4, 2, twice); }},
+        {"a 2 x 4 matrix", [&] { return matrix(2, 4, twice); }},
+        {"a 1 x 1 x 4 array", threeD},
+    };
+    const struct {
+        const char* name;
+        mxhost::Gateway gateway;
+        Inputs leading;  // the inputs before x
+    } functions[] = {
+        {"tolvane_filter", tolvane_filter_gateway, {row({0.5, -1, 2, 0.25}), scalar(0.57)}},
+        {"tolvane_iir", tolvane_iir_gateway, {row(b), row(a), scalar(0.57)}},
+    };
+    for (const auto& f : functions) {
+        Inputs base = f.leading;
+        base.push_back(row(x));
+        Inputs plain = base;
+        plain.push_back(row(s));
+        const mxhost::Outcome want = call(f.gateway, 2, plain);
+        ASSERT_TRUE(want.ok) << f.name << ": " << want.message;
+        for (const auto& form : forms) {
+            Inputs in = base;
+            in.push_back(form.state());
+            const mxhost::Outcome got = call(f.gateway, 2, in);
+            ASSERT_TRUE(got.ok) << f.name << ", " << form.name << ": " << got.message;
+            EXPECT_EQ(ref::compare(mxhost::doubles(got.outputs[0]), mxhost::doubles(want.outputs[0])), "")
+                << f.name << ", " << form.name << ": y";
+            EXPECT_EQ(mxhost::dims(got.outputs[1]), (std::vector<std::size_t>{1, 4}))
+                << f.name << ", " << form.name << ": the final state is a row of order + 1";
+            EXPECT_EQ(ref::compare(mxhost::doubles(got.outputs[1]), mxhost::doubles(want.outputs[1])), "")
+                << f.name << ", " << form.name << ": the final state";
+        }
+    }
 }
 
 // The predictors of x's frames as tolvane_lpc lays them out: a, frames x (p + 1) with one frame

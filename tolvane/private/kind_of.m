@@ -10,12 +10,5 @@ end
 if isnumeric(v) && ~isreal(v)
     attributes = [attributes, 'complex '];
 end
-% "an" where the size is read starting with a vowel: 8, 11 and 18, and 8000 or 11000, but
-% not 1, 110 or 1100.
-article = 'a';
-lead = regexp(dims, '^\d+', 'match', 'once');
-if lead(1) == '8' || (mod(numel(lead), 3) == 2 && any(strncmp(lead, {'11', '18'}, 2)))
-    article = 'an';
-end
-text = sprintf('%s %s %s%s array', article, dims, attributes, class(v));
+text = sprintf('%s %s %s%s array', article_for(dims), dims, attributes, class(v));
 end

@@ -9,6 +9,12 @@ prediction); `warp` (the warped sequence of a signal) runs on the warped FIR fil
 its bits too. `prony` (a warped pole-zero filter fitted to an impulse response), `freqz`,
 `unwarp` and `warp_lambda` are in NumPy, as the toolbox's m-code functions are.
 
+The arguments follow the Octave functions' rule for a class: signals, coefficients and states
+are float64 (a float64 array in any layout, or Python numbers), and an array of another dtype,
+float32, integer or bool, raises TypeError rather than being converted, as Octave refuses
+single, integer and logical arrays; orders, lam, counts and rates may be of any integer or
+floating type, but not bool.
+
 Big calls may run on several threads, with the same bits as on one; the environment
 variable TOLVANE_THREADS, read at each call, caps them (1 turns them off). The kernel runs
 without the GIL, so Python threads calling these functions run at once.

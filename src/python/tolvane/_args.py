@@ -1,9 +1,15 @@
 """What every function of the package does with its arguments before the kernel sees them.
 
-The classes a function takes are those NumPy holds as real numbers (bool, integer and float
-arrays, and what np.asarray makes one of); anything else is a TypeError. A value or a shape
-that does not fit is a ValueError. Each message names the argument, says what it should be and
-what it got, as the Octave modules' messages do.
+The rule for a class is the Octave functions' own. Samples, coefficients and states must be
+float64, as the Octave functions take real, full double arrays only: a float64 array in any
+layout or byte order, or Python numbers and sequences of them, which NumPy reads as float64 or
+as integers; an array or NumPy scalar of another dtype (float32, integers, bool, longdouble)
+is refused, not converted, as Octave refuses single, integer and logical arrays. A scalar
+(an order, lam, a count, a rate) may be any real number, of any integer or floating dtype, as
+Octave takes those of any numeric class; bool is refused, as Octave refuses a logical. Complex
+values, strings, objects and None are a TypeError everywhere; a value or a shape that does not
+fit is a ValueError. Each message names the argument, says what it should be and what it got,
+as the Octave modules' messages do.
 """
 
 import math
@@ -25,14 +31,22 @@ FLOAT64 = np.dtype(np.float64)
 PHYSICAL_MEMORY = _core.physical_memory() or None
 
 
+def article(name):
+    """"a" or "an" before a name, as the Octave modules choose it: "an int16", "an object",
+    "an unknown", but "a uint8", whose u is said "you", and "a float32"."""
+    if name[:1] in "uU":
+        return "an" if name[1:2] in ("n", "N") and name[2:3] not in ("i", "I") else "a"
+    return "an" if name[:1] in "aeioAEIO" else "a"
+
+
 def kind(value):
     """What the caller passed, as a message names it: "a complex128 array", "a str", "None"."""
     if value is None:
         return "None"
     if isinstance(value, np.ndarray):
-        return f"a {value.dtype} array of shape {value.shape}"
+        return f"{article(str(value.dtype))} {value.dtype} array of shape {value.shape}"
     name = type(value).__name__
-    return f"{'an' if name[:1] in 'aeiouAEIOU' else 'a'} {name}"
+    return f"{article(name)} {name}"
 
 
 def number(value):
@@ -44,17 +58,44 @@ def number(value):
 
 
 def real(value, name):
-    """value as an array of real numbers (not yet converted); TypeError if it holds others."""
+    """value as an array of real numbers (not yet converted), for a scalar or a rate: any
+    integer or floating dtype; TypeError for bool and for anything that is not numbers."""
     if value is None or isinstance(value, (str, bytes)):
-        raise TypeError(f"{name} must be real numbers (a float, integer or bool array, or a "
-                        f"number or sequence of them), not {kind(value)}")
+        raise TypeError(f"{name} must be real numbers (an integer or a float, or an array of "
+                        f"them), not {kind(value)}")
     array = np.asarray(value)
-    if array.dtype.kind not in "biuf":
+    if array.dtype.kind not in "iuf":
         got = kind(value) if isinstance(value, np.ndarray) else \
             f"{kind(value)} (as an array, {array.dtype})"
-        raise TypeError(f"{name} must be real numbers (a float, integer or bool array, or a "
-                        f"number or sequence of them), not {got}")
+        raise TypeError(f"{name} must be real numbers (an integer or a float, or an array of "
+                        f"them), not {got}")
     return array
+
+
+def doubles(value, name):
+    """value as an array of float64 values (not yet in the kernel's form), for samples,
+    coefficients and states: a float64 array, or Python numbers and sequences of them, as
+    NumPy reads them. Anything that carries a dtype of its own (an array, a NumPy scalar) must
+    carry float64; TypeError otherwise, with the conversion where one keeps the values' meaning,
+    as the Octave modules say "convert with double()"."""
+    wanted = (f"{name} must be real float64 numbers (a float64 array, or a number or sequence "
+              f"of Python numbers)")
+    if value is None or isinstance(value, (str, bytes)):
+        raise TypeError(f"{wanted}, not {kind(value)}")
+    typed = hasattr(value, "dtype")
+    array = np.asarray(value)
+    dtype = array.dtype
+    if dtype.kind == "f" and dtype.itemsize == FLOAT64.itemsize:
+        return array
+    # NumPy reads Python ints as integers, but 1 and [1, 2] choose no dtype: they stand for
+    # what [1 2] is in Octave, a double.
+    if not typed and dtype.kind in "iu":
+        return array
+    got = kind(value) if isinstance(value, np.ndarray) else \
+        f"{kind(value)} (as an array, {dtype})"
+    convertible = dtype.kind in "biuf"
+    hint = f"; convert with np.asarray({name}, dtype=np.float64)" if convertible else ""
+    raise TypeError(f"{wanted}, not {got}{hint}")
 
 
 def scalar(value, name, example):
@@ -68,7 +109,7 @@ def scalar(value, name, example):
 
 def order(value, name="order", example=8):
     """An order: a whole number from 0 to ORDER_MAX, given as an integer or a real scalar."""
-    if isinstance(value, (int, np.integer)):
+    if isinstance(value, (int, np.integer)) and not isinstance(value, bool):
         n = int(value)
         got = str(n)
     else:
@@ -85,7 +126,7 @@ def order(value, name="order", example=8):
 def count(value, name, example, what):
     """A count of what ("frequencies"): a whole number of at least 1, given as an integer or a
     real scalar."""
-    if isinstance(value, (int, np.integer)):
+    if isinstance(value, (int, np.integer)) and not isinstance(value, bool):
         n = int(value)
         got = str(n)
     else:
@@ -98,8 +139,8 @@ def count(value, name, example, what):
 
 
 def vector(value, name, what):
-    """Coefficients: a real array of one dimension (a scalar counts as one), as float64."""
-    array = real(value, name)
+    """Coefficients: float64 values of one dimension (a scalar counts as one)."""
+    array = doubles(value, name)
     if array.ndim > 1:
         raise ValueError(f"{name} must be a vector of {what} (one dimension), not an array of "
                          f"shape {array.shape}")
@@ -171,7 +212,7 @@ class Layout:
         array of float64 rows (the kernel runs it in place); zeros where zi is None."""
         if zi is None:
             return np.zeros((self.channels, length))
-        z = real(zi, name)
+        z = doubles(zi, name)
         expected = self.shape_with(length)
         if z.shape != expected:
             raise ValueError(f"{name} must have shape {expected}, the shape of x "

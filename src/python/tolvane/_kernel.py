@@ -23,7 +23,8 @@ def cascade(x, order, lam, zi=None, *, taps=False):
     Parameters
     ----------
     x : array_like, 1-D
-        The signal: real numbers, taken as their float64 values.
+        The signal: float64 values, a float64 array or Python numbers (an array of another
+        dtype is refused, as the Octave function refuses all but double).
     order : int
         The number of sections, a whole number from 0 to 2147483646 (a float with a whole
         value is taken).
@@ -31,7 +32,8 @@ def cascade(x, order, lam, zi=None, *, taps=False):
         The coefficient of every section. |lam| < 1 is the useful range; 0.57 at 16 kHz is
         close to the Bark scale (see `warp_lambda`). For |lam| > 1 each section is unstable.
     zi : array_like, shape (order + 1,), optional
-        The state to start from, as an earlier call returned it; None starts from rest.
+        The state to start from, as an earlier call returned it: float64 values, as x. None
+        starts from rest.
     taps : bool, keyword-only
         Also return every tap after every sample.
 
@@ -50,7 +52,9 @@ def cascade(x, order, lam, zi=None, *, taps=False):
     Raises
     ------
     TypeError
-        `x`, `order`, `lam` or `zi` is not real numbers (complex, strings, objects, None).
+        `x` or `zi` is not float64 values (an array of another dtype, such as float32, int or
+        bool; complex values, strings, objects, None); `order` or `lam` is not a real number
+        (bool, complex, a string, None).
     ValueError
         `x` is not 1-D; `order` is not a whole number from 0 to 2147483646; `lam` is not a
         scalar; `zi` does not have shape (order + 1,).
@@ -91,14 +95,14 @@ def cascade(x, order, lam, zi=None, *, taps=False):
         return result
     n = _args.order(order)
     lam_value = _args.scalar(lam, "lam", 0.57)
-    signal = _args.real(x, "x")
+    signal = _args.doubles(x, "x")
     if signal.ndim != 1:
         raise ValueError(f"x must be a 1-D signal, not an array of shape {signal.shape}; "
                          f"filter() takes channels along any axis")
     length = n + 1
     state = None
     if zi is not None:
-        start = _args.real(zi, "zi")
+        start = _args.doubles(zi, "zi")
         if start.shape != (length,):
             raise ValueError(f"zi must have shape ({length},), order + 1 for order {n}, as an "
                              f"earlier call's zf has; got shape {start.shape}")
@@ -124,7 +128,7 @@ def _coefficients(value, name, what):
 
 def _channels(x, axis, length, extra=0):
     """x as rows of channels, after checking that its results and scratch fit in memory."""
-    signal = _args.real(x, "x")
+    signal = _args.doubles(x, "x")
     layout = _args.Layout(signal, axis, "x")
     _args.require_memory(
         (layout.channels * (layout.count + length) + extra) * _BYTES
@@ -145,16 +149,19 @@ def filter(b, lam, x, zi=None, axis=-1):
     Parameters
     ----------
     b : array_like, 1-D
-        The N + 1 coefficients: real numbers (a scalar counts as one). Empty gives y of zeros.
+        The N + 1 coefficients: float64 values, as x (a scalar counts as one). Empty gives y
+        of zeros.
     lam : float
         The coefficient of every section.
     x : array_like
         The signal, along `axis` of an array of any number of dimensions; every other index
-        is a channel of its own. Real numbers, taken as their float64 values.
+        is a channel of its own. Its values are float64: a float64 array in any layout or
+        byte order, or Python numbers (an array of another dtype is refused, as the Octave
+        function refuses all but double).
     zi : array_like, optional
-        The state to start from: x's shape with `axis` replaced by len(b), each channel's
-        state the cascade's own (`cascade`'s zf for one channel). None starts from rest and
-        returns y alone.
+        The state to start from, float64 values as x: x's shape with `axis` replaced by
+        len(b), each channel's state the cascade's own (`cascade`'s zf for one channel). None
+        starts from rest and returns y alone.
     axis : int, optional
         The axis the signal runs along, the last by default.
 
@@ -169,7 +176,9 @@ def filter(b, lam, x, zi=None, axis=-1):
     Raises
     ------
     TypeError
-        `b`, `lam`, `x` or `zi` is not real numbers; `axis` is not an integer.
+        `b`, `x` or `zi` is not float64 values (an array of another dtype, complex values,
+        strings, None); `lam` is not a real number (bool, complex, a string); `axis` is not an
+        integer.
     ValueError
         `b` has more than one dimension; `lam` is not a scalar; `x` is a scalar; `axis` is
         out of range (AxisError); `zi` does not have the shape above.
@@ -227,17 +236,21 @@ def iir(b, a, lam, x, zi=None, axis=-1):
     Parameters
     ----------
     b : array_like, 1-D
-        Numerator coefficients, ``B(D) = b[0] + b[1] D + ...``; empty is B = 0.
+        Numerator coefficients, ``B(D) = b[0] + b[1] D + ...``, float64 values as x; empty is
+        B = 0.
     a : array_like, 1-D
-        Denominator coefficients, not empty, ``a[0]`` nonzero.
+        Denominator coefficients, float64 values as x, not empty, ``a[0]`` nonzero.
     lam : float
         The coefficient of every section.
     x : array_like
         The signal along `axis` of an array of any number of dimensions; every other index is
-        a channel of its own.
+        a channel of its own. Its values are float64: a float64 array in any layout or byte
+        order, or Python numbers (an array of another dtype is refused, as the Octave function
+        refuses all but double).
     zi : array_like, optional
-        The taps to start from: x's shape with `axis` replaced by max(len(a), len(b)), the
-        cascade's own state (tap 0 is w). None starts from rest and returns y alone.
+        The taps to start from, float64 values as x: x's shape with `axis` replaced by
+        max(len(a), len(b)), the cascade's own state (tap 0 is w). None starts from rest and
+        returns y alone.
     axis : int, optional
         The axis the signal runs along, the last by default.
 
@@ -251,7 +264,9 @@ def iir(b, a, lam, x, zi=None, axis=-1):
     Raises
     ------
     TypeError
-        `b`, `a`, `lam`, `x` or `zi` is not real numbers; `axis` is not an integer.
+        `b`, `a`, `x` or `zi` is not float64 values (an array of another dtype, complex
+        values, strings, None); `lam` is not a real number (bool, complex, a string); `axis` is
+        not an integer.
     ValueError
         `b` or `a` has more than one dimension; `a` is empty or ``a[0]`` is 0; A(D) gives the
         present sample no weight, so the filter has no causal solution; `lam` is not a
@@ -314,8 +329,9 @@ def acorr(x, order, lam, axis=-1):
     Parameters
     ----------
     x : array_like
-        The frames: each runs along `axis`, every other index is a frame of its own. Real
-        numbers, taken as their float64 values.
+        The frames: each runs along `axis`, every other index is a frame of its own. Its
+        values are float64: a float64 array in any layout or byte order, or Python numbers
+        (an array of another dtype is refused, as the Octave function refuses all but double).
     order : int
         The highest lag, a whole number from 0 to 2147483646.
     lam : float
@@ -332,7 +348,9 @@ def acorr(x, order, lam, axis=-1):
     Raises
     ------
     TypeError
-        `x`, `order` or `lam` is not real numbers; `axis` is not an integer.
+        `x` is not float64 values (an array of another dtype, complex values, strings, None);
+        `order` or `lam` is not a real number (bool, complex, a string); `axis` is not an
+        integer.
     ValueError
         `order` is not a whole number from 0 to 2147483646; `lam` is not a scalar; `x` is a
         scalar; `axis` is out of range.
@@ -361,7 +379,7 @@ def acorr(x, order, lam, axis=-1):
     """
     n = _args.order(order)
     lam_value = _args.scalar(lam, "lam", 0.57)
-    signal = _args.real(x, "x")
+    signal = _args.doubles(x, "x")
     layout = _args.Layout(signal, axis, "x")
     lags = n + 1
     work = _core.lpc_work_size(n, layout.channels)
@@ -391,8 +409,10 @@ def lpc(x, order, lam, axis=-1):
     Parameters
     ----------
     x : array_like
-        The frames: each runs along `axis`, every other index is a frame of its own. Real
-        numbers, taken as their float64 values. Windowing them is the caller's job.
+        The frames: each runs along `axis`, every other index is a frame of its own. Its
+        values are float64: a float64 array in any layout or byte order, or Python numbers
+        (an array of another dtype is refused, as the Octave function refuses all but double).
+        Windowing them is the caller's job.
     order : int
         The predictor's order p, a whole number from 0 to 2147483646; it may exceed the
         frame's length.
@@ -412,7 +432,9 @@ def lpc(x, order, lam, axis=-1):
     Raises
     ------
     TypeError
-        `x`, `order` or `lam` is not real numbers; `axis` is not an integer.
+        `x` is not float64 values (an array of another dtype, complex values, strings, None);
+        `order` or `lam` is not a real number (bool, complex, a string); `axis` is not an
+        integer.
     ValueError
         `order` is not a whole number from 0 to 2147483646; `lam` is not a scalar; `x` is a
         scalar; `axis` is out of range.
@@ -442,7 +464,7 @@ def lpc(x, order, lam, axis=-1):
     """
     n = _args.order(order)
     lam_value = _args.scalar(lam, "lam", 0.57)
-    signal = _args.real(x, "x")
+    signal = _args.doubles(x, "x")
     layout = _args.Layout(signal, axis, "x")
     lags = n + 1
     work = _core.lpc_work_size(n, layout.channels)

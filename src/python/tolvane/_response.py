@@ -43,10 +43,12 @@ def freqz(b, a, lam, worN=512, fs=2 * math.pi):
     Parameters
     ----------
     b : array_like, 1-D
-        Numerator coefficients, ``B(D) = b[0] + b[1] D + ...``; empty gives h of zeros.
+        Numerator coefficients, ``B(D) = b[0] + b[1] D + ...``: float64 values, a float64
+        array or Python numbers (an array of another dtype is refused, as the Octave function
+        refuses all but double). Empty gives h of zeros.
     a : array_like, 1-D
-        Denominator coefficients, not empty, ``a[0]`` nonzero. Where A(D) is 0 on the unit
-        circle, h is inf or nan.
+        Denominator coefficients, float64 values as b, not empty, ``a[0]`` nonzero. Where
+        A(D) is 0 on the unit circle, h is inf or nan.
     lam : float
         The coefficient of every section.
     worN : int, optional
@@ -65,7 +67,8 @@ def freqz(b, a, lam, worN=512, fs=2 * math.pi):
     Raises
     ------
     TypeError
-        `b`, `a`, `lam`, `worN` or `fs` is not real numbers.
+        `b` or `a` is not float64 values (an array of another dtype, complex values, strings,
+        None); `lam`, `worN` or `fs` is not a real number (bool, complex, a string).
     ValueError
         `b` or `a` has more than one dimension; `a` is empty or ``a[0]`` is 0; `lam` is not a
         scalar; `worN` is not a whole number of at least 1; `fs` is not positive and finite.
@@ -138,9 +141,11 @@ def unwarp(b, a, lam):
     Parameters
     ----------
     b : array_like, 1-D
-        Numerator coefficients of B(D); empty is B = 0.
+        Numerator coefficients of B(D): float64 values, a float64 array or Python numbers (an
+        array of another dtype is refused, as the Octave function refuses all but double).
+        Empty is B = 0.
     a : array_like, 1-D
-        Denominator coefficients of A(D), not empty, ``a[0]`` nonzero.
+        Denominator coefficients of A(D), float64 values as b, not empty, ``a[0]`` nonzero.
     lam : float
         The coefficient of every section.
 
@@ -153,7 +158,8 @@ def unwarp(b, a, lam):
     Raises
     ------
     TypeError
-        `b`, `a` or `lam` is not real numbers.
+        `b` or `a` is not float64 values (an array of another dtype, complex values, strings,
+        None); `lam` is not a real number (bool, complex, a string).
     ValueError
         `b` or `a` has more than one dimension; `a` is empty or ``a[0]`` is 0; `lam` is not a
         scalar; A(D) gives the present sample no weight, ``a[0] - a[1]*lam + ... = 0``, so
@@ -230,7 +236,8 @@ def warp_lambda(fs, scale="bark"):
     Parameters
     ----------
     fs : float or array_like
-        Sampling rates in Hz: real, finite and positive.
+        Sampling rates in Hz: real, finite and positive, of any integer or floating dtype, as
+        the Octave function takes them of any numeric class (not bool).
     scale : str, optional
         ``"bark"`` (the default) or ``"erb"``, in any case.
 
@@ -242,7 +249,7 @@ def warp_lambda(fs, scale="bark"):
     Raises
     ------
     TypeError
-        `fs` is not real numbers, or `scale` is not a string.
+        `fs` is not real numbers (bool, complex, strings, None), or `scale` is not a string.
     ValueError
         `fs` holds a rate that is not finite and positive; `scale` is not ``"bark"`` or
         ``"erb"``.

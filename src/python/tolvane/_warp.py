@@ -44,8 +44,9 @@ def warp(x, lam, n, axis=-1):
     ----------
     x : array_like
         The signal, along `axis` of an array of any number of dimensions; every other index
-        is a sequence of its own. Real numbers, taken as their float64 values. A signal of no
-        samples warps to zeros.
+        is a sequence of its own. Its values are float64: a float64 array in any layout or
+        byte order, or Python numbers (an array of another dtype is refused, as the Octave
+        function refuses all but double). A signal of no samples warps to zeros.
     lam : float
         The coefficient of every section; |lam| < 1 for a sequence that decays.
     n : int
@@ -62,7 +63,8 @@ def warp(x, lam, n, axis=-1):
     Raises
     ------
     TypeError
-        `x`, `lam` or `n` is not real numbers; `axis` is not an integer.
+        `x` is not float64 values (an array of another dtype, complex values, strings, None);
+        `lam` or `n` is not a real number (bool, complex, a string); `axis` is not an integer.
     ValueError
         `lam` is not a scalar; `n` is not a whole number of at least 1; `x` is a scalar;
         `axis` is out of range (AxisError); x holds more than 2147483647 samples along it.
@@ -97,7 +99,7 @@ def warp(x, lam, n, axis=-1):
     >>> print(tolvane.warp([1, 2, 3], 0, 5))
     [1. 2. 3. 0. 0.]
     """
-    signal = _args.real(x, "x")
+    signal = _args.doubles(x, "x")
     lam_value = _args.scalar(lam, "lam", 0.57)
     count = _args.count(n, "n", 200, "coefficients")
     layout = _args.Layout(signal, axis, "x")
@@ -232,8 +234,9 @@ def prony(h, nb, na, lam):
     Parameters
     ----------
     h : array_like, 1-D
-        The impulse response: real, finite numbers, taken as their float64 values, at least
-        nb + na + 1 of them.
+        The impulse response: finite float64 values, at least nb + na + 1 of them, a float64
+        array or Python numbers (an array of another dtype is refused, as the Octave function
+        refuses all but double).
     nb, na : int
         The orders of B and A, whole numbers from 0.
     lam : float
@@ -250,7 +253,8 @@ def prony(h, nb, na, lam):
     Raises
     ------
     TypeError
-        `h`, `nb`, `na` or `lam` is not real numbers.
+        `h` is not float64 values (an array of another dtype, complex values, strings, None);
+        `nb`, `na` or `lam` is not a real number (bool, complex, a string).
     ValueError
         `h` is not 1-D, holds NaN or inf, or holds fewer than nb + na + 1 samples; `nb` or
         `na` is not a whole number from 0; `lam` is not a scalar or not strictly between -1
@@ -288,7 +292,7 @@ def prony(h, nb, na, lam):
     >>> np.array_equal(b, tolvane.warp(h, lam, 4)), a
     (True, array([1.]))
     """
-    response = _args.real(h, "h")
+    response = _args.doubles(h, "h")
     if response.ndim != 1:
         raise ValueError(f"h must be a 1-D impulse response, not an array of shape "
                          f"{response.shape}")
