@@ -27,7 +27,9 @@
 #define TOLVANE_WAVEFRONT_RECURRENCE_H
 
 #include "wavefront/compiler.h"
+#include "wavefront/lanes.h"
 #include "wavefront/outputs.h"
+#include "wavefront/sinks.h"
 
 #include <cassert>
 #include <cstddef>
@@ -48,12 +50,21 @@ namespace {
 // each section adding its coefficient times its new output; it is complete where the last
 // section has processed the sample. The correlation needs each sample beside the sections'
 // outputs for it: X(e), whose lane l holds the sample x[e - l * (V + 1)], is what vector m's
-// lanes work with at step e + m, and each section sums into an accumulator of its own.
+// lanes work with at step e + m, and each section sums into an accumulator of its own. Where
+// the outputs go, the sums' among them, is Out's sink's to say (sinks.h).
 template <class Isa, int V, Output Out>
-struct Wavefront {
+struct Wavefront : private Lanes<Isa, V> {
     using Vec = typename Isa::Vec;
     static constexpr int W = Isa::W;
     static constexpr int LANES = W * V;
+    using Sink = SinkOf<Isa, V, Out>;
+    using Frame = typename Lanes<Isa, V>::Frame;
+    using Running = typename Lanes<Isa, V>::Running;
+    using Lanes<Isa, V>::HISTORY;
+    using Lanes<Isa, V>::STAGE;
+    using Lanes<Isa, V>::accumulate;
+    using Lanes<Isa, V>::laneSlot;
+    using Lanes<Isa, V>::offset;
     static_assert(W >= 1 && V >= 1, "a wavefront needs a lane");
     static_assert(sizeof(Vec) == W * sizeof(double), "Isa::W is the doubles in one Isa::Vec");
     static_assert(Out != Output::lastSection, "a state-only wavefront feeds by Sums::feeds");
@@ -274,26 +285,6 @@ private:
     static constexpr bool FILTER = has(Out, Output::filterSum);
     static constexpr bool CORRELATE = has(Out, Output::correlation);
 
-    // Output::filterSum in the steady two-step loop: from 6 vectors on, the last section's sums
-    // are written once a pass, after the round of the vectors (see stepTwice); up to 5, in the
-    // round, where testing each vector costs no more than making step d's sum again.
-    // Where the last section is the last lane of the last vector (lastSumInLastLane), the pass
-    // writes those of the pass before from the vectors sumHead shifts, with no extraction of its
-    // own on AVX2 (see storeLast) and no sum made again; in place of the round's test at 5
-    // vectors that was slower, so not there (docs/performance.md, "The wavefront's choices").
-    static constexpr bool SUMS_AFTER_ROUND = V >= 6;
-    // Output::filterSum: whether each vector's round of stepTwice writes the last section's
-    // sums; where not, they go out after the round, or a round late and after the loop.
-    template <bool Masked>
-    static constexpr bool SUMS_IN_ROUND = Masked || !SUMS_AFTER_ROUND;
-
-    // Output::filterSum with no partial sums coming in: the sum entering section 0, the first
-    // coefficient times the sample, is made in lane 0 of a vector product with the head, whose
-    // lane 0 is the sample (so the same bits), which spares broadcasting a scalar product: one
-    // shuffle a step fewer. Past 12 vectors the constant's register is one the steps need
-    // (docs/performance.md, "The wavefront's choices").
-    static constexpr bool FIRST_PRODUCT_IN_LANES = V <= 12;
-
     // The steady two-step passes of a sweep-sized wavefront (every lane's values in memory)
     // that writes at most the last section: step d + 1 of vector m + SKEW is made right after
     // step d of vector m (stepTwiceSkewed), not of vector m + 1, so that no step of a pass
@@ -312,51 +303,6 @@ private:
     // samples it needs to pay, so there single steps cost little (docs/performance.md, "The
     // wavefront's choices").
     static constexpr bool PAIRED_FILL = V <= 16 && !(CORRELATE && V <= 8);
-
-    // The correlation's X(d - j) for j in 1..HISTORY make X(d), and X(d - m) is vector m's.
-    static constexpr int HISTORY = V + 1;
-
-    // Where one run's samples are in the steps, and where its outputs go. Section k's lane
-    // holds a sample from step offset(k) on, for count steps.
-    struct Frame {
-        int32_t count;
-        int32_t lastOffset;      // offset(order - 1)
-        double* out;             // feeds: the last section's output for in[i]
-        double* const* columns;  // Output::everyTap: section k's column; null past the order
-        double first;            // Output::filterSum: as Sums, with the coefficients per slot
-        const double* sumIn;
-        double* sumOut;
-        int sumVector;           // the vector and lane of the last section
-        int sumLane;
-        const double* coef;      // coef[laneSlot(k)] is section k's coefficient
-        const double* x;         // Output::correlation: as Sums
-        bool stream;             // feeds: as Sums
-        bool feeds;              // as Sums
-    };
-
-    // What the sums carry from step to step, kept here between the phases. Only the running
-    // sum's lanes that hold a sample are ever read.
-    struct Running {
-        Vec sum[V];            // each vector's partial sums (filterSum) or its sections' sums
-                               // so far (correlation) after the last step
-        Vec partOlder;         // filterSum: vector V - 1's partial sums after the step before
-        Vec history[HISTORY];  // correlation: X(d - HISTORY) .. X(d - 1), d the next step
-        double energy;         // correlation: the squares' sum so far
-    };
-
-    // Index in the stored vectors of section k: lane k / V of vector k % V.
-    static constexpr int laneSlot(int k) { return (k % V) * W + k / V; }
-
-    // The step at which section k works on sample 0.
-    static constexpr int offset(int k) { return k + k / V; }
-
-    // Output::everyTap: the steps' values are staged for this many steps, then written out
-    // column by column. Written straight from the steps, the order + 1 columns of a step would
-    // be as many scattered scalar stores, which also fight over a few cache sets when the
-    // stride is a power of two. The correlation's X goes through a buffer of as many steps.
-    static constexpr int STAGE = 64;
-    static_assert(STAGE % 2 == 0 && STAGE % W == 0, "whole pairs of steps, whole transposes");
-    static_assert(STAGE >= 4, "a stretch's last even row outlives the next one's first pass");
 
     // Whether a phase has single steps, or goes two steps a pass throughout: the phases of up to
     // REGISTER_PREVIOUS vectors step singly, and so do the fill and drain that PAIRED_FILL
@@ -474,23 +420,25 @@ private:
                     sumIn = sumOut;
                     sumOut = t;
                 }
-                flush<Masked>(first, d, frame, stage);
-                slide(xs, d - first);
+                Sink::template flush<Masked>(first, d, frame, stage);
+                Sink::slide(xs, d - first);
             }
             // The last round's sums of the last section, which stepTwice leaves to the round
             // after: vector V - 1's after step d - 2 and after d - 1.
-            if constexpr (FILTER && !SUMS_IN_ROUND<Masked>) {
-                if (lagging && lastSumInLastLane(frame))
-                    putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
+            if constexpr (FILTER) {
+                if constexpr (!Sink::template SUMS_IN_ROUND<Masked>) {
+                    if (lagging && Sink::lastSumInLastLane(frame))
+                        Sink::putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
+                }
             }
             if constexpr (CORRELATE) {
                 if (lagging) {
                     const Vec dv = Isa::set1(static_cast<double>(d - 1));
                     TOLVANE_UNROLL
                     for (int m = 0; m < V; ++m)
-                        sumIn[m] = where<Masked>(dv, lo[m], hi[m],
-                                                 accumulate(sumIn[m], xNow[-1 - m], cur[m]),
-                                                 sumIn[m]);
+                        sumIn[m] = where<Isa, Masked>(dv, lo[m], hi[m],
+                                                      accumulate(sumIn[m], xNow[-1 - m], cur[m]),
+                                                      sumIn[m]);
                 }
             }
 
@@ -516,8 +464,8 @@ private:
                         sumOut = t;
                     }
                 }
-                flush<Masked>(first, d, frame, stage);
-                slide(xs, d - first);
+                Sink::template flush<Masked>(first, d, frame, stage);
+                Sink::slide(xs, d - first);
             }
         }
         handBack<R>(d, cur, regPrev, headPrev, xs, SUMS_IN_MEMORY ? sumIn : sum, partOlder,
@@ -637,7 +585,7 @@ private:
                     crossStep(t);
             }
         }
-        slide(xs, d - start);
+        Sink::slide(xs, d - start);
 
         handBack<R>(d, cur, regPrev, headPrev, xs, SUMS_IN_MEMORY ? sumIn : sum, partOlder,
                     energy, ring, headPrevStore, running);
@@ -702,239 +650,6 @@ private:
         running.energy = energy;
     }
 
-    // Output::correlation: after a stretch of n steps, its last HISTORY X to the buffer's head.
-    static void slide([[maybe_unused]] Vec* xs, [[maybe_unused]] int64_t n)
-    {
-        if constexpr (CORRELATE) {
-            TOLVANE_UNROLL
-            for (int h = 0; h < HISTORY; ++h)
-                xs[h] = xs[n + h];
-        }
-    }
-
-    // In[d] where step d takes a sample, else 0 (the steady phase takes one at every step).
-    template <bool Masked>
-    static TOLVANE_INLINE double sampleAt(int64_t d, const double* in, const Frame& frame)
-    {
-        return !Masked || d < frame.count ? in[d] : 0.0;
-    }
-
-    // Lane by lane, fresh where step d's lane holds a sample, else kept; in the steady phase
-    // every lane holds one, and lanes past the order are never read.
-    template <bool Masked>
-    static TOLVANE_INLINE Vec where(Vec dv, Vec lo, Vec hi, Vec fresh, Vec kept)
-    {
-        if constexpr (Masked)
-            return Isa::select(Isa::inRange(dv, lo, hi), fresh, kept);
-        else
-            return fresh;
-    }
-
-    // Output::filterSum: the sums entering vector 0 at step d, from vector V - 1's sums after
-    // step d - 2 and the sum entering section 0 with the sample; head is vector 0's input at
-    // step d, the sample in lane 0.
-    template <bool Masked>
-    static TOLVANE_INLINE Vec sumHead(int64_t d, double sample, Vec head, const Frame& frame,
-                                      Vec lastTwoBack)
-    {
-        if (frame.sumIn != nullptr)
-            return Isa::shiftIn(lastTwoBack, sampleAt<Masked>(d, frame.sumIn, frame));
-        if constexpr (FIRST_PRODUCT_IN_LANES)
-            return Isa::shiftInLane0(lastTwoBack, Isa::mul(Isa::set1(frame.first), head));
-        else
-            return Isa::shiftIn(lastTwoBack, frame.first * sample);
-    }
-
-    // Output::correlation: X(d) into xd[0] from X(d - HISTORY), and the sample's square added.
-    template <bool Masked>
-    static TOLVANE_INLINE void enterSample(int64_t d, const Frame& frame, double& energy, Vec* xd)
-    {
-        const double x = sampleAt<Masked>(d, frame.x, frame);
-        xd[0] = Isa::shiftIn(xd[-HISTORY], x);
-        if (!Masked || d < frame.count)
-            energy = energy + x * x;
-    }
-
-    // One section's product added to its sum, as the plain loop does.
-    static TOLVANE_INLINE Vec accumulate(Vec sum, Vec factor, Vec tap)
-    {
-        return Isa::add(sum, Isa::mul(factor, tap));
-    }
-
-    // Whether the run writes the last section's output for every sample: Output::lastSection
-    // in Out, or for a state-only wavefront, Sums::feeds.
-    static TOLVANE_INLINE bool feeds([[maybe_unused]] const Frame& frame)
-    {
-        if constexpr (has(Out, Output::lastSection))
-            return true;
-        else if constexpr (Out == Output::stateOnly)
-            return frame.feeds;
-        else
-            return false;
-    }
-
-    // Vector m's values after step d, to wherever Out sends them: for everyTap into the stage,
-    // whose row for step d is staged. The vector is passed by value, not indexed, so the lanes
-    // can stay in registers.
-    static TOLVANE_INLINE void put([[maybe_unused]] int64_t d, [[maybe_unused]] int m,
-                                   [[maybe_unused]] const Frame& frame, [[maybe_unused]] Vec v,
-                                   [[maybe_unused]] Vec* staged)
-    {
-        if constexpr (has(Out, Output::everyTap)) {
-            staged[m] = v;
-        } else if (feeds(frame) && m == V - 1 && d >= frame.lastOffset &&
-                   d - frame.lastOffset < frame.count) {
-            alignas(64) double lane[W];
-            Isa::store(lane, v);
-            frame.out[d - frame.lastOffset] = lane[W - 1];
-        }
-    }
-
-    // Output::lastSection: lane W - 1 of a and b, the last section's outputs for samples i and
-    // i + 1, to out[i] and out[i + 1]; i is even where W is (see stepTwice), and a one-lane
-    // Isa's streamPair is plain stores, which need no alignment.
-    static TOLVANE_INLINE void putLastPair(int64_t i, const Frame& frame, Vec a, Vec b)
-    {
-        double* to = frame.out + i;
-        assert(!frame.stream || W == 1 || reinterpret_cast<std::uintptr_t>(to) % 16 == 0);
-        if (frame.stream)
-            Isa::streamPair(to, a, b);
-        else
-            Isa::storePair(to, a, b);
-    }
-
-    // Output::lastSection, after a steady two-step round of steps d and d + 1: the last
-    // section's outputs of both, step d's read back from where the round stored it (spare), not
-    // held in a register through the round at the chain's expense, and step d + 1's from cur.
-    static TOLVANE_INLINE void putRoundsLastPair(int64_t d, const Frame& frame, const Vec* spare,
-                                                 const Vec (&cur)[V])
-    {
-        const Vec* stored = spare;
-        TOLVANE_OPAQUE(stored);
-        putLastPair(d - frame.lastOffset, frame, stored[V - 1], cur[V - 1]);
-    }
-
-    // Output::filterSum: vector m's partial sums after step d; the last section's, where it
-    // holds a sample, to sumOut.
-    template <bool Masked>
-    static TOLVANE_INLINE void putSum(int64_t d, int m, const Frame& frame, Vec v)
-    {
-        if (m != frame.sumVector)
-            return;
-        const int64_t i = d - frame.lastOffset;
-        if (!Masked || (i >= 0 && i < frame.count))
-            putLastSum(i, frame, v);
-    }
-
-    // Output::filterSum: the last section's lane of v, the sum through it for sample i, to
-    // sumOut[i].
-    static TOLVANE_INLINE void putLastSum(int64_t i, const Frame& frame, Vec v)
-    {
-        alignas(64) double lane[W];
-        Isa::store(lane, v);
-        frame.sumOut[i] = lane[frame.sumLane];
-    }
-
-    // Output::filterSum: whether the last section is the last lane of the last vector, whose
-    // sums every step reads anyway, for the sums entering vector 0 (sumHead).
-    static TOLVANE_INLINE bool lastSumInLastLane(const Frame& frame)
-    {
-        return frame.sumVector == V - 1 && frame.sumLane == W - 1;
-    }
-
-    // Output::filterSum, lastSumInLastLane: vector V - 1's sums after steps d - 2 (older) and
-    // d - 1 (old), the last section's for samples i - 2 and i - 1, to sumOut.
-    static TOLVANE_INLINE void putLastSumsBehind(int64_t d, const Frame& frame, Vec older,
-                                                 Vec old)
-    {
-        const int64_t i = d - frame.lastOffset;
-        Isa::storeLast(frame.sumOut + (i - 2), older);
-        Isa::storeLast(frame.sumOut + (i - 1), old);
-    }
-
-    // Output::everyTap: steps first .. last - 1, staged, to their sections' columns. W steps of
-    // one vector, transposed, are W rows of each of its W sections. Where every section's rows
-    // hold samples (always in the steady phase), they go out whole, and the lanes past the
-    // order into junk; elsewhere row by row, only those that hold a sample.
-    template <bool Masked>
-    static void flush([[maybe_unused]] int64_t first, [[maybe_unused]] int64_t last,
-                      [[maybe_unused]] const Frame& frame,
-                      [[maybe_unused]] const Vec (&stage)[Out == Output::everyTap ? STAGE : 1][V])
-    {
-        if constexpr (Out == Output::everyTap) {
-            const int n = static_cast<int>(last - first);
-            alignas(64) double junk[STAGE];
-            for (int m = 0; m < V; ++m) {
-                // Lane l's rows for this stretch begin at column[l] + row[l], held in
-                // registers through the loop: the stores, of a type that may alias anything,
-                // would make the compiler reload them from the frame.
-                int sections = 0;
-                double* column[W];
-                int64_t row[W];
-                TOLVANE_UNROLL
-                for (int l = 0; l < W; ++l) {
-                    const bool real = frame.columns[l * V + m] != nullptr;
-                    sections += real ? 1 : 0;
-                    column[l] = real ? frame.columns[l * V + m] : junk;
-                    row[l] = real ? first - offset(l * V + m) : 0;
-                }
-                assert(sections >= 1);
-                // For the W steps from s: the last section's first row is lowest + s, and
-                // lane 0's last row is beyond + s - 1.
-                const int64_t lowest = first - offset((sections - 1) * V + m);
-                const int64_t beyond = first - offset(m) + W;
-                int s = 0;
-                for (; s + W <= n; s += W) {
-                    Vec rows[W];
-                    TOLVANE_UNROLL
-                    for (int j = 0; j < W; ++j)
-                        rows[j] = stage[s + j][m];
-                    if (!Masked || (lowest + s >= 0 && beyond + s <= frame.count)) {
-                        double* to[W];
-                        TOLVANE_UNROLL
-                        for (int l = 0; l < W; ++l)
-                            to[l] = column[l] + (row[l] + s);
-                        Isa::storeTransposed(to, rows);
-                    } else {
-                        Isa::transpose(rows);
-                        TOLVANE_UNROLL
-                        for (int l = 0; l < W; ++l)
-                            if (l < sections)
-                                storeClipped(column[l], row[l] + s, rows[l], frame.count);
-                    }
-                }
-                for (; s < n; ++s)
-                    storeLanes(first + s, m, frame, stage[s][m]);
-            }
-        }
-    }
-
-    // Lane j of v to column[row + j], where that row holds a sample.
-    static void storeClipped(double* column, int64_t row, Vec v, int32_t count)
-    {
-        alignas(64) double lane[W];
-        Isa::store(lane, v);
-        TOLVANE_UNROLL
-        for (int j = 0; j < W; ++j)
-            if (row + j >= 0 && row + j < count)
-                column[row + j] = lane[j];
-    }
-
-    // Vector m's values after step d, each lane to its section's column where it holds a sample.
-    static void storeLanes(int64_t d, int m, const Frame& frame, Vec v)
-    {
-        alignas(64) double lane[W];
-        Isa::store(lane, v);
-        TOLVANE_UNROLL
-        for (int l = 0; l < W; ++l) {
-            if (frame.columns[l * V + m] == nullptr)
-                break;
-            const int64_t row = d - offset(l * V + m);
-            if (row >= 0 && row < frame.count)
-                frame.columns[l * V + m][row] = lane[l];
-        }
-    }
-
     // One step with the values after d - 1 in registers (cur), and those after d - 2 of the
     // first R vectors in registers too (regPrev), of the others in memory (prev); the chain
     // does not wait for the latter. prevNext receives the values after d - 1 of vectors R on.
@@ -959,11 +674,11 @@ private:
         // The sums entering each vector, handed on as its previous input is.
         Vec sumUp = head;
         if constexpr (FILTER) {
-            sumUp = sumHead<Masked>(d, sample, head, frame, partOlder);
+            sumUp = Sink::template sumHead<Masked>(d, sample, head, frame, partOlder);
             partOlder = sumIn[V - 1];
         }
         if constexpr (CORRELATE)
-            enterSample<Masked>(d, frame, energy, xd);
+            Sink::template enterSample<Masked>(d, frame, energy, xd);
         // First vector to last, each taking over what the one before it leaves: its input's
         // product and its previous input, read before the slot is reused.
         Vec prodUp = Isa::mul(lam, head);
@@ -982,17 +697,18 @@ private:
                 upPrev = prev[m];
                 prevNext[m] = old;
             }
-            cur[m] = where<Masked>(dv, lo[m], hi[m], next, old);
-            put(d, m, frame, cur[m], staged);
+            cur[m] = where<Isa, Masked>(dv, lo[m], hi[m], next, old);
+            Sink::put(d, m, frame, cur[m], staged);
             if constexpr (FILTER) {
                 const Vec sum = accumulate(sumUp, coef[m], next);
                 sumUp = sumIn[m];
                 sumOut[m] = sum;
-                putSum<Masked>(d, m, frame, sum);
+                Sink::template putSum<Masked>(d, m, frame, sum);
             }
             if constexpr (CORRELATE) {
                 const Vec sum = sumIn[m];
-                sumOut[m] = where<Masked>(dv, lo[m], hi[m], accumulate(sum, xd[-m], next), sum);
+                sumOut[m] =
+                    where<Isa, Masked>(dv, lo[m], hi[m], accumulate(sum, xd[-m], next), sum);
             }
             prodUp = prodOwn;
         }
@@ -1037,12 +753,12 @@ private:
         // The filter's sums entering vector 0 at both steps.
         Vec sumHead0 = head0, sumHead1 = head1, lastSum = head0;
         if constexpr (FILTER) {
-            sumHead0 = sumHead<Masked>(d, sample0, head0, frame, partOlder);
-            sumHead1 = sumHead<Masked>(d + 1, sample1, head1, frame, sumIn[V - 1]);
+            sumHead0 = Sink::template sumHead<Masked>(d, sample0, head0, frame, partOlder);
+            sumHead1 = Sink::template sumHead<Masked>(d + 1, sample1, head1, frame, sumIn[V - 1]);
         }
         if constexpr (CORRELATE) {
-            enterSample<Masked>(d, frame, energy, xd);
-            enterSample<Masked>(d + 1, frame, energy, xd + 1);
+            Sink::template enterSample<Masked>(d, frame, energy, xd);
+            Sink::template enterSample<Masked>(d + 1, frame, energy, xd + 1);
         }
         Vec nowOwn = cur[V - 1];
         Vec prodNowOwn = Isa::mul(lam, nowOwn);
@@ -1053,63 +769,62 @@ private:
             const Vec nowUp = m == 0 ? head0 : cur[guardIndex(m - 1, V)];
             const Vec olderUp = m == 0 ? headPrev : older[guardIndex(m - 1, V)];
             const Vec prodNowUp = Isa::mul(lam, nowUp);
-            const Vec a = where<Masked>(d0, lo[m], hi[m],
-                                        Isa::sub(Isa::add(prodNowOwn, olderUp), prodNowUp), nowOwn);
+            const Vec a = where<Isa, Masked>(
+                d0, lo[m], hi[m], Isa::sub(Isa::add(prodNowOwn, olderUp), prodNowUp), nowOwn);
             const Vec prodA = Isa::mul(lam, a);
             // Step d of vector m: its sums.
             Vec sumA = a;
             if constexpr (FILTER) {
                 sumA = accumulate(m == 0 ? sumHead0 : sumIn[guardIndex(m - 1, V)], coef[m], a);
-                if constexpr (SUMS_IN_ROUND<Masked>)
-                    putSum<Masked>(d, m, frame, sumA);
+                if constexpr (Sink::template SUMS_IN_ROUND<Masked>)
+                    Sink::template putSum<Masked>(d, m, frame, sumA);
                 if (m == V - 1)
                     lastSum = sumA;
             }
             if constexpr (CORRELATE) {
                 Vec sum = sumIn[m];
                 if constexpr (Lagged)
-                    sum = where<Masked>(dPrev, lo[m], hi[m], accumulate(sum, xd[-1 - m], nowOwn),
-                                        sum);
-                sumOut[m] = where<Masked>(d0, lo[m], hi[m], accumulate(sum, xd[-m], a), sum);
+                    sum = where<Isa, Masked>(dPrev, lo[m], hi[m],
+                                             accumulate(sum, xd[-1 - m], nowOwn), sum);
+                sumOut[m] = where<Isa, Masked>(d0, lo[m], hi[m], accumulate(sum, xd[-m], a), sum);
             }
             if (m + 1 < V) {
                 const int up = guardIndex(m + 1, V);
-                const Vec b = where<Masked>(d1, lo[up], hi[up],
-                                            Isa::sub(Isa::add(prodFirst, nowOwn), prodA), first);
+                const Vec b = where<Isa, Masked>(
+                    d1, lo[up], hi[up], Isa::sub(Isa::add(prodFirst, nowOwn), prodA), first);
                 cur[up] = b;
                 if constexpr (!PAIRS)
-                    put(d + 1, up, frame, b, spare + V);
+                    Sink::put(d + 1, up, frame, b, spare + V);
                 // Step d + 1 of vector m + 1, from step d of vector m.
                 if constexpr (FILTER) {
                     sumOut[up] = accumulate(sumA, coef[up], b);
-                    if constexpr (SUMS_IN_ROUND<Masked>)
-                        putSum<Masked>(d + 1, up, frame, sumOut[up]);
+                    if constexpr (Sink::template SUMS_IN_ROUND<Masked>)
+                        Sink::template putSum<Masked>(d + 1, up, frame, sumOut[up]);
                 }
             }
             spare[m] = a;
             if constexpr (Masked && !has(Out, Output::everyTap))
-                put(d, m, frame, a, nullptr);
+                Sink::put(d, m, frame, a, nullptr);
             first = a;
             prodFirst = prodA;
             nowOwn = nowUp;
             prodNowOwn = prodNowUp;
         }
         // Step d + 1 of vector 0: its input is head1, its previous input head0.
-        const Vec b = where<Masked>(d1, lo[0], hi[0],
-                                    Isa::sub(Isa::add(prodFirst, head0), Isa::mul(lam, head1)),
-                                    first);
+        const Vec b = where<Isa, Masked>(
+            d1, lo[0], hi[0], Isa::sub(Isa::add(prodFirst, head0), Isa::mul(lam, head1)), first);
         cur[0] = b;
         if constexpr (PAIRS) {
-            if (feeds(frame))
-                putRoundsLastPair(d, frame, spare, cur);
+            if (Sink::feeds(frame))
+                Sink::putRoundsLastPair(d, frame, spare, cur);
         } else {
-            put(d + 1, 0, frame, b, spare + V);
+            Sink::put(d + 1, 0, frame, b, spare + V);
         }
         if constexpr (FILTER) {
             sumOut[0] = accumulate(sumHead1, coef[0], b);
-            if constexpr (SUMS_IN_ROUND<Masked>) {
-                putSum<Masked>(d + 1, 0, frame, sumOut[0]);
-            } else if (lastSumInLastLane(frame)) {
+            if constexpr (Sink::template SUMS_IN_ROUND<Masked>) {
+                Sink::template putSum<Masked>(d + 1, 0, frame, sumOut[0]);
+            } else if (Sink::lastSumInLastLane(frame)) {
                 // The last section's sums of steps d - 2 and d - 1, the vectors this round has
                 // just shifted for vector 0's heads: on AVX2 the shift's rotation serves the
                 // store too. Written a round late: at a phase's first round they are a phase
@@ -1117,16 +832,16 @@ private:
                 // (the steady phase of run begins at i = 0 or 1, whose sample 0 the fill has
                 // written, after a crossing at i = 2); its last round's go out after the loop.
                 if (d - frame.lastOffset >= 2)
-                    putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
+                    Sink::putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
             } else {
                 // Every lane holds a sample, and the last section's sums of both steps are
                 // taken here, once, rather than by a test in every vector's round: step d's
                 // made again from the same operands (so the same bits), step d + 1's as stored.
                 const int last = frame.sumVector;
                 const Vec up = last == 0 ? sumHead0 : sumIn[last - 1];
-                putLastSum(d - frame.lastOffset, frame,
+                Sink::putLastSum(d - frame.lastOffset, frame,
                            accumulate(up, Isa::load(frame.coef + last * W), spare[last]));
-                putLastSum(d + 1 - frame.lastOffset, frame, sumOut[last]);
+                Sink::putLastSum(d + 1 - frame.lastOffset, frame, sumOut[last]);
             }
             partOlder = lastSum;
         }
@@ -1175,8 +890,8 @@ private:
                 cur[k] = Isa::sub(Isa::add(prodMade[k], upPrev), prodUp);
             }
         }
-        if (feeds(frame))
-            putRoundsLastPair(d, frame, spare, cur);
+        if (Sink::feeds(frame))
+            Sink::putRoundsLastPair(d, frame, spare, cur);
         headPrev = head1;
     }
 };
