@@ -4,8 +4,9 @@
 # relative to this folder:
 #   include/tolvane/  the kernel's public headers, all that a host's binding includes
 #   kernel/           the kernel, which knows no host: the dispatcher, the wavefront, the
-#                     pole-zero filter, Levinson-Durbin; kernel/isa/<set>/ one instruction
-#                     set's path each, kernel/threads/ the worker pool and the pipeline
+#                     pole-zero filter, Levinson-Durbin; kernel/wavefront/ the wavefront's
+#                     template, a layer a file; kernel/isa/<set>/ one instruction set's path
+#                     each, kernel/threads/ the worker pool and the pipeline
 #   mex/              the MEX gateways, the only code that includes mex.h
 #
 # FUNCTIONS lists the MEX functions; each is linked from its own GATEWAY_<function> sources and
@@ -28,7 +29,7 @@ PUBLIC_INCLUDES = include
 KERNEL_INCLUDES = include kernel
 # The public headers, and the kernel's own.
 PUBLIC_HEADERS = include/tolvane/allpass.h include/tolvane/iir.h include/tolvane/levinson.h include/tolvane/lpc.h include/tolvane/memory.h include/tolvane/threads.h
-KERNEL_HEADERS = kernel/fp_exact.h kernel/allpass_paths.h kernel/plan.h kernel/wavefront.h kernel/iir_paths.h kernel/iir_lanes.h kernel/threads/pipeline.h kernel/threads/workers.h kernel/isa/portable/isa_scalar.h kernel/isa/sse2/isa_sse2.h kernel/isa/avx2/isa_avx2.h kernel/isa/avx512/isa_avx512.h kernel/isa/neon/isa_neon.h
+KERNEL_HEADERS = kernel/fp_exact.h kernel/allpass_paths.h kernel/plan.h kernel/wavefront/compiler.h kernel/wavefront/outputs.h kernel/wavefront/lanes.h kernel/wavefront/sinks.h kernel/wavefront/recurrence.h kernel/wavefront/cascade.h kernel/iir_paths.h kernel/iir_lanes.h kernel/threads/pipeline.h kernel/threads/workers.h kernel/isa/portable/isa_scalar.h kernel/isa/sse2/isa_sse2.h kernel/isa/avx2/isa_avx2.h kernel/isa/avx512/isa_avx512.h kernel/isa/neon/isa_neon.h
 
 # Three files per vector instruction set (its state-only and every-tap wavefronts, its filter,
 # its correlation), so that a build compiles them at once; AVX2_SOURCES are compiled with AVX2

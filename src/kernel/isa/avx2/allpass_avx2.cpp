@@ -9,7 +9,7 @@
 
 #if TOLVANE_ISA_AVX2
 #include "iir_lanes.h"
-#include "wavefront.h"
+#include "wavefront/cascade.h"
 
 const AllpassKernel allpassAvx2Kernel =
     withIirLanes<Avx2>(wavefrontKernel<Avx2, allpassAvx2Filter, allpassAvx2Correlate>());

@@ -3,7 +3,7 @@
 #include "isa_avx2.h"
 
 #if TOLVANE_ISA_AVX2
-#include "wavefront.h"
+#include "wavefront/cascade.h"
 
 const AllpassFilterPart allpassAvx2Filter = wavefrontFilterPart<Avx2>();
 

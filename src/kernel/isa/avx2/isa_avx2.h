@@ -1,7 +1,7 @@
 // AVX2, four doubles a vector: the operations the wavefront and the pole-zero filter's lanes
-// take of a vector type (wavefront.h lists them), for the AVX2 path's files, which alone are
-// compiled with AVX2 enabled. TOLVANE_ISA_AVX2 is 1 where a file compiles that path: where
-// the compiler targets AVX2 and the build has not left the path out (TOLVANE_OMIT_PATH).
+// take of a vector type (wavefront/recurrence.h lists them), for the AVX2 path's files, which
+// alone are compiled with AVX2 enabled. TOLVANE_ISA_AVX2 is 1 where a file compiles that path:
+// where the compiler targets AVX2 and the build has not left the path out (TOLVANE_OMIT_PATH).
 #ifndef TOLVANE_ISA_AVX2_H
 #define TOLVANE_ISA_AVX2_H
 

@@ -10,7 +10,7 @@
 
 #if TOLVANE_ISA_AVX512
 #include "iir_lanes.h"
-#include "wavefront.h"
+#include "wavefront/cascade.h"
 
 const AllpassKernel allpassAvx512Kernel =
     withIirLanes<Avx512>(wavefrontKernel<Avx512, allpassAvx512Filter, allpassAvx512Correlate>());

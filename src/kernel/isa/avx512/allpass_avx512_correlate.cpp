@@ -3,7 +3,7 @@
 #include "isa_avx512.h"
 
 #if TOLVANE_ISA_AVX512
-#include "wavefront.h"
+#include "wavefront/cascade.h"
 
 const AllpassCorrelatePart allpassAvx512Correlate = wavefrontCorrelatePart<Avx512>();
 

@@ -1,8 +1,8 @@
 // AVX-512 (F and DQ), eight doubles a vector: the operations the wavefront and the pole-zero
-// filter's lanes take of a vector type (wavefront.h lists them), for the AVX-512 path's
-// files, which alone are compiled with AVX-512 enabled. TOLVANE_ISA_AVX512 is 1 where a file
-// compiles that path: where the compiler targets AVX-512 F and DQ and the build has not left
-// the path out (TOLVANE_OMIT_PATH).
+// filter's lanes take of a vector type (wavefront/recurrence.h lists them), for the AVX-512
+// path's files, which alone are compiled with AVX-512 enabled. TOLVANE_ISA_AVX512 is 1 where a
+// file compiles that path: where the compiler targets AVX-512 F and DQ and the build has not
+// left the path out (TOLVANE_OMIT_PATH).
 #ifndef TOLVANE_ISA_AVX512_H
 #define TOLVANE_ISA_AVX512_H
 

@@ -8,7 +8,7 @@
 
 #if TOLVANE_ISA_NEON
 #include "iir_lanes.h"
-#include "wavefront.h"
+#include "wavefront/cascade.h"
 
 const AllpassKernel allpassNeonKernel =
     withIirLanes<Neon>(wavefrontKernel<Neon, allpassNeonFilter, allpassNeonCorrelate>());

@@ -3,7 +3,7 @@
 #include "isa_neon.h"
 
 #if TOLVANE_ISA_NEON
-#include "wavefront.h"
+#include "wavefront/cascade.h"
 
 const AllpassFilterPart allpassNeonFilter = wavefrontFilterPart<Neon>();
 

@@ -1,7 +1,7 @@
 // arm64 NEON, two doubles a vector: the operations the wavefront and the pole-zero filter's
-// lanes take of a vector type (wavefront.h lists them), for the NEON path's files.
-// TOLVANE_ISA_NEON is 1 where a file compiles that path: where the build targets arm64 and
-// has not left the path out (TOLVANE_OMIT_PATH).
+// lanes take of a vector type (wavefront/recurrence.h lists them), for the NEON path's files.
+// TOLVANE_ISA_NEON is 1 where a file compiles that path: where the build targets arm64 and has
+// not left the path out (TOLVANE_OMIT_PATH).
 #ifndef TOLVANE_ISA_NEON_H
 #define TOLVANE_ISA_NEON_H
 

@@ -10,7 +10,7 @@
 // tests' build defines TOLVANE_PORTABLE_PATH to run it beside the others.
 #if defined(TOLVANE_PORTABLE_PATH) || !(TOLVANE_TARGET_SSE2 || TOLVANE_TARGET_NEON)
 #include "isa_scalar.h"
-#include "wavefront.h"
+#include "wavefront/cascade.h"
 
 // Groups of up to 8 sections and no sweeps: a CPU without vector units runs some 4 to 8
 // independent sections a step at once (2 to 4 pipes, each section a chain of three

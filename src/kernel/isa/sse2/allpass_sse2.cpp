@@ -8,7 +8,7 @@
 
 #if TOLVANE_ISA_SSE2
 #include "iir_lanes.h"
-#include "wavefront.h"
+#include "wavefront/cascade.h"
 
 const AllpassKernel allpassSse2Kernel =
     withIirLanes<Sse2>(wavefrontKernel<Sse2, allpassSse2Filter, allpassSse2Correlate>());

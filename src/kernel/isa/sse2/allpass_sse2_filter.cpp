@@ -3,7 +3,7 @@
 #include "isa_sse2.h"
 
 #if TOLVANE_ISA_SSE2
-#include "wavefront.h"
+#include "wavefront/cascade.h"
 
 const AllpassFilterPart allpassSse2Filter = wavefrontFilterPart<Sse2>();
 

@@ -1,7 +1,8 @@
 // SSE2, two doubles a vector, the baseline of every x86-64 CPU: the operations the wavefront
-// and the pole-zero filter's lanes take of a vector type (wavefront.h lists them), for the
-// SSE2 path's files. TOLVANE_ISA_SSE2 is 1 where a file compiles that path: where every CPU
-// the build targets has SSE2 and the build has not left the path out (TOLVANE_OMIT_PATH).
+// and the pole-zero filter's lanes take of a vector type (wavefront/recurrence.h lists them),
+// for the SSE2 path's files. TOLVANE_ISA_SSE2 is 1 where a file compiles that path: where
+// every CPU the build targets has SSE2 and the build has not left the path out
+// (TOLVANE_OMIT_PATH).
 #ifndef TOLVANE_ISA_SSE2_H
 #define TOLVANE_ISA_SSE2_H
 

@@ -1,0 +1,313 @@
+// The wavefront's output sinks: where a run's outputs go besides its sections' state, one type
+// an Output kind (SinkOf). The steps of recurrence.h hand each vector's values to their sink
+// (put) and call its writers where an output is made: the every-tap columns through the stage,
+// the last section's output for the group after, the filter's sums through the last section,
+// the correlation's samples beside the sections' outputs. The sums' arithmetic stays in the
+// steps, on the steps' own locals: in functions of the sinks it left the compiler other
+// registers and cost the filter up to 2% (docs/performance.md, "The wavefront's sinks").
+#ifndef TOLVANE_WAVEFRONT_SINKS_H
+#define TOLVANE_WAVEFRONT_SINKS_H
+
+#include "wavefront/compiler.h"
+#include "wavefront/lanes.h"
+#include "wavefront/outputs.h"
+
+#include <cassert>
+#include <cstdint>
+#include <type_traits>
+
+// Internal linkage, as everything of the wavefront's (see cascade.h).
+namespace {
+
+// What every sink has: the writers of a run that writes nothing but, where Self::feeds says
+// so, the last section's output for every sample (Output::lastSection). Self is the sink, whose
+// own writers hide these.
+template <class Isa, int V, class Self>
+struct SinkBase : Lanes<Isa, V> {
+    using Vec = typename Isa::Vec;
+    using Frame = typename Lanes<Isa, V>::Frame;
+    static constexpr int W = Isa::W;
+
+    // Whether the run writes the last section's output for every sample: Output::lastSection
+    // in Out, or for a state-only wavefront, Sums::feeds.
+    static TOLVANE_INLINE bool feeds(const Frame&) { return false; }
+
+    // Vector m's values after step d, to wherever Out sends them: the last section's, where the
+    // run feeds and it holds a sample, to out. The vector is passed by value, not indexed, so
+    // the lanes can stay in registers.
+    static TOLVANE_INLINE void put(int64_t d, int m, const Frame& frame, Vec v, Vec*)
+    {
+        if (Self::feeds(frame) && m == V - 1 && d >= frame.lastOffset &&
+            d - frame.lastOffset < frame.count) {
+            alignas(64) double lane[W];
+            Isa::store(lane, v);
+            frame.out[d - frame.lastOffset] = lane[W - 1];
+        }
+    }
+
+    // Output::lastSection: lane W - 1 of a and b, the last section's outputs for samples i and
+    // i + 1, to out[i] and out[i + 1]; i is even where W is (see stepTwice), and a one-lane
+    // Isa's streamPair is plain stores, which need no alignment.
+    static TOLVANE_INLINE void putLastPair(int64_t i, const Frame& frame, Vec a, Vec b)
+    {
+        double* to = frame.out + i;
+        assert(!frame.stream || W == 1 || reinterpret_cast<std::uintptr_t>(to) % 16 == 0);
+        if (frame.stream)
+            Isa::streamPair(to, a, b);
+        else
+            Isa::storePair(to, a, b);
+    }
+
+    // Output::lastSection, after a steady two-step round of steps d and d + 1: the last
+    // section's outputs of both, step d's read back from where the round stored it (spare), not
+    // held in a register through the round at the chain's expense, and step d + 1's from cur.
+    static TOLVANE_INLINE void putRoundsLastPair(int64_t d, const Frame& frame, const Vec* spare,
+                                                 const Vec (&cur)[V])
+    {
+        const Vec* stored = spare;
+        TOLVANE_OPAQUE(stored);
+        putLastPair(d - frame.lastOffset, frame, stored[V - 1], cur[V - 1]);
+    }
+
+    // Output::everyTap: steps first .. last - 1, staged, to their sections' columns (see
+    // TapsSink); no other Out stages them.
+    template <bool Masked>
+    static void flush(int64_t, int64_t, const Frame&, const Vec (&)[1][V])
+    {
+    }
+
+    // Output::correlation: after a stretch of n steps, its last HISTORY X to the buffer's head
+    // (see CorrelationSink); no other Out keeps them.
+    static void slide(Vec*, int64_t) {}
+};
+
+// Output::stateOnly: nothing but the state, or with Sums::feeds the last section's output.
+template <class Isa, int V>
+struct StateSink : SinkBase<Isa, V, StateSink<Isa, V>> {
+    using Frame = typename Lanes<Isa, V>::Frame;
+
+    static TOLVANE_INLINE bool feeds(const Frame& frame) { return frame.feeds; }
+};
+
+// Output::everyTap: every section's output for every sample, a column each, through the stage.
+template <class Isa, int V>
+struct TapsSink : SinkBase<Isa, V, TapsSink<Isa, V>> {
+    using Base = SinkBase<Isa, V, TapsSink<Isa, V>>;
+    using Vec = typename Isa::Vec;
+    using Frame = typename Base::Frame;
+    static constexpr int W = Isa::W;
+    static constexpr int STAGE = Base::STAGE;
+    using Base::offset;
+
+    // Into the stage, whose row for step d is staged.
+    static TOLVANE_INLINE void put(int64_t, int m, const Frame&, Vec v, Vec* staged)
+    {
+        staged[m] = v;
+    }
+
+    // Steps first .. last - 1, staged, to their sections' columns. W steps of one vector,
+    // transposed, are W rows of each of its W sections. Where every section's rows hold samples
+    // (always in the steady phase), they go out whole, and the lanes past the order into junk;
+    // elsewhere row by row, only those that hold a sample.
+    template <bool Masked>
+    static void flush(int64_t first, int64_t last, const Frame& frame,
+                      const Vec (&stage)[STAGE][V])
+    {
+        const int n = static_cast<int>(last - first);
+        alignas(64) double junk[STAGE];
+        for (int m = 0; m < V; ++m) {
+            // Lane l's rows for this stretch begin at column[l] + row[l], held in
+            // registers through the loop: the stores, of a type that may alias anything,
+            // would make the compiler reload them from the frame.
+            int sections = 0;
+            double* column[W];
+            int64_t row[W];
+            TOLVANE_UNROLL
+            for (int l = 0; l < W; ++l) {
+                const bool real = frame.columns[l * V + m] != nullptr;
+                sections += real ? 1 : 0;
+                column[l] = real ? frame.columns[l * V + m] : junk;
+                row[l] = real ? first - offset(l * V + m) : 0;
+            }
+            assert(sections >= 1);
+            // For the W steps from s: the last section's first row is lowest + s, and
+            // lane 0's last row is beyond + s - 1.
+            const int64_t lowest = first - offset((sections - 1) * V + m);
+            const int64_t beyond = first - offset(m) + W;
+            int s = 0;
+            for (; s + W <= n; s += W) {
+                Vec rows[W];
+                TOLVANE_UNROLL
+                for (int j = 0; j < W; ++j)
+                    rows[j] = stage[s + j][m];
+                if (!Masked || (lowest + s >= 0 && beyond + s <= frame.count)) {
+                    double* to[W];
+                    TOLVANE_UNROLL
+                    for (int l = 0; l < W; ++l)
+                        to[l] = column[l] + (row[l] + s);
+                    Isa::storeTransposed(to, rows);
+                } else {
+                    Isa::transpose(rows);
+                    TOLVANE_UNROLL
+                    for (int l = 0; l < W; ++l)
+                        if (l < sections)
+                            storeClipped(column[l], row[l] + s, rows[l], frame.count);
+                }
+            }
+            for (; s < n; ++s)
+                storeLanes(first + s, m, frame, stage[s][m]);
+        }
+    }
+
+    // Lane j of v to column[row + j], where that row holds a sample.
+    static void storeClipped(double* column, int64_t row, Vec v, int32_t count)
+    {
+        alignas(64) double lane[W];
+        Isa::store(lane, v);
+        TOLVANE_UNROLL
+        for (int j = 0; j < W; ++j)
+            if (row + j >= 0 && row + j < count)
+                column[row + j] = lane[j];
+    }
+
+    // Vector m's values after step d, each lane to its section's column where it holds a sample.
+    static void storeLanes(int64_t d, int m, const Frame& frame, Vec v)
+    {
+        alignas(64) double lane[W];
+        Isa::store(lane, v);
+        TOLVANE_UNROLL
+        for (int l = 0; l < W; ++l) {
+            if (frame.columns[l * V + m] == nullptr)
+                break;
+            const int64_t row = d - offset(l * V + m);
+            if (row >= 0 && row < frame.count)
+                frame.columns[l * V + m][row] = lane[l];
+        }
+    }
+};
+
+// Output::filterSum, with the last section's output too where Feeds (Output::lastSection).
+template <class Isa, int V, bool Feeds>
+struct FilterSink : SinkBase<Isa, V, FilterSink<Isa, V, Feeds>> {
+    using Base = SinkBase<Isa, V, FilterSink<Isa, V, Feeds>>;
+    using Vec = typename Isa::Vec;
+    using Frame = typename Base::Frame;
+    static constexpr int W = Isa::W;
+
+    // In the steady two-step loop: from 6 vectors on, the last section's sums are written once
+    // a pass, after the round of the vectors (see stepTwice); up to 5, in the round, where
+    // testing each vector costs no more than making step d's sum again.
+    // Where the last section is the last lane of the last vector (lastSumInLastLane), the pass
+    // writes those of the pass before from the vectors sumHead shifts, with no extraction of its
+    // own on AVX2 (see storeLast) and no sum made again; in place of the round's test at 5
+    // vectors that was slower, so not there (docs/performance.md, "The wavefront's choices").
+    static constexpr bool SUMS_AFTER_ROUND = V >= 6;
+    // Whether each vector's round of stepTwice writes the last section's sums; where not, they
+    // go out after the round, or a round late and after the loop.
+    template <bool Masked>
+    static constexpr bool SUMS_IN_ROUND = Masked || !SUMS_AFTER_ROUND;
+
+    // With no partial sums coming in: the sum entering section 0, the first coefficient times
+    // the sample, is made in lane 0 of a vector product with the head, whose lane 0 is the
+    // sample (so the same bits), which spares broadcasting a scalar product: one shuffle a step
+    // fewer. Past 12 vectors the constant's register is one the steps need
+    // (docs/performance.md, "The wavefront's choices").
+    static constexpr bool FIRST_PRODUCT_IN_LANES = V <= 12;
+
+    static TOLVANE_INLINE bool feeds(const Frame&) { return Feeds; }
+
+    // The sums entering vector 0 at step d, from vector V - 1's sums after step d - 2 and the
+    // sum entering section 0 with the sample; head is vector 0's input at step d, the sample in
+    // lane 0.
+    template <bool Masked>
+    static TOLVANE_INLINE Vec sumHead(int64_t d, double sample, Vec head, const Frame& frame,
+                                      Vec lastTwoBack)
+    {
+        if (frame.sumIn != nullptr)
+            return Isa::shiftIn(lastTwoBack, sampleAt<Masked>(d, frame.sumIn, frame));
+        if constexpr (FIRST_PRODUCT_IN_LANES)
+            return Isa::shiftInLane0(lastTwoBack, Isa::mul(Isa::set1(frame.first), head));
+        else
+            return Isa::shiftIn(lastTwoBack, frame.first * sample);
+    }
+
+    // Vector m's partial sums after step d; the last section's, where it holds a sample, to
+    // sumOut.
+    template <bool Masked>
+    static TOLVANE_INLINE void putSum(int64_t d, int m, const Frame& frame, Vec v)
+    {
+        if (m != frame.sumVector)
+            return;
+        const int64_t i = d - frame.lastOffset;
+        if (!Masked || (i >= 0 && i < frame.count))
+            putLastSum(i, frame, v);
+    }
+
+    // The last section's lane of v, the sum through it for sample i, to sumOut[i].
+    static TOLVANE_INLINE void putLastSum(int64_t i, const Frame& frame, Vec v)
+    {
+        alignas(64) double lane[W];
+        Isa::store(lane, v);
+        frame.sumOut[i] = lane[frame.sumLane];
+    }
+
+    // Whether the last section is the last lane of the last vector, whose sums every step reads
+    // anyway, for the sums entering vector 0 (sumHead).
+    static TOLVANE_INLINE bool lastSumInLastLane(const Frame& frame)
+    {
+        return frame.sumVector == V - 1 && frame.sumLane == W - 1;
+    }
+
+    // lastSumInLastLane: vector V - 1's sums after steps d - 2 (older) and d - 1 (old), the
+    // last section's for samples i - 2 and i - 1, to sumOut.
+    static TOLVANE_INLINE void putLastSumsBehind(int64_t d, const Frame& frame, Vec older,
+                                                 Vec old)
+    {
+        const int64_t i = d - frame.lastOffset;
+        Isa::storeLast(frame.sumOut + (i - 2), older);
+        Isa::storeLast(frame.sumOut + (i - 1), old);
+    }
+};
+
+// Output::correlation, with the last section's output too where Feeds (Output::lastSection).
+template <class Isa, int V, bool Feeds>
+struct CorrelationSink : SinkBase<Isa, V, CorrelationSink<Isa, V, Feeds>> {
+    using Base = SinkBase<Isa, V, CorrelationSink<Isa, V, Feeds>>;
+    using Vec = typename Isa::Vec;
+    using Frame = typename Base::Frame;
+    static constexpr int HISTORY = Base::HISTORY;
+
+    static TOLVANE_INLINE bool feeds(const Frame&) { return Feeds; }
+
+    // After a stretch of n steps, its last HISTORY X to the buffer's head.
+    static void slide(Vec* xs, int64_t n)
+    {
+        TOLVANE_UNROLL
+        for (int h = 0; h < HISTORY; ++h)
+            xs[h] = xs[n + h];
+    }
+
+    // X(d) into xd[0] from X(d - HISTORY), and the sample's square added.
+    template <bool Masked>
+    static TOLVANE_INLINE void enterSample(int64_t d, const Frame& frame, double& energy, Vec* xd)
+    {
+        const double x = sampleAt<Masked>(d, frame.x, frame);
+        xd[0] = Isa::shiftIn(xd[-HISTORY], x);
+        if (!Masked || d < frame.count)
+            energy = energy + x * x;
+    }
+};
+
+// The sink of a run whose Out is `Out`.
+template <class Isa, int V, Output Out>
+using SinkOf = std::conditional_t<
+    has(Out, Output::everyTap), TapsSink<Isa, V>,
+    std::conditional_t<
+        has(Out, Output::filterSum), FilterSink<Isa, V, has(Out, Output::lastSection)>,
+        std::conditional_t<has(Out, Output::correlation),
+                           CorrelationSink<Isa, V, has(Out, Output::lastSection)>,
+                           StateSink<Isa, V>>>>;
+
+}  // namespace
+
+#endif
