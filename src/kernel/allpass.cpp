@@ -476,17 +476,36 @@ namespace {
 // The most samples one piece of a call takes: a wavefront counts them in int32_t.
 const int32_t PIECE = std::numeric_limits<int32_t>::max();
 
+// Whether a call of count samples is too short for a wavefront to pay, or has none. Each entry
+// sends such a call straight to the plain loop, which is what its plan would be: planning it
+// costs a call of a few samples a measurable share.
+bool tooShort(int64_t count)
+{
+    return count <= 0 || (count < PIECE && !wavefrontPays(static_cast<int32_t>(count)));
+}
+
+// A short call's count as the plain loop takes it: 0 where there are no samples.
+int32_t shortCount(int64_t count)
+{
+    return count > 0 ? static_cast<int32_t>(count) : 0;
+}
+
 }  // namespace
 
 void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
                     double* state)
 {
-    allpassCascade(samples, order, lambda, static_cast<int64_t>(count), state);
+    if (tooShort(count))
+        return plain(samples, order, lambda, shortCount(count), state);
+    allpassRunPieces(allpassStateCall(samples, order, lambda, 0, state), count, KernelOptions{},
+                     PIECE);
 }
 
 void allpassCascade(const double* samples, int32_t order, double lambda, int64_t count,
                     double* state, const KernelOptions& options)
 {
+    if (tooShort(count))
+        return plain(samples, order, lambda, shortCount(count), state);
     allpassRunPieces(allpassStateCall(samples, order, lambda, 0, state), count, options, PIECE);
 }
 
@@ -494,6 +513,8 @@ void allpassCascadeTaps(const double* samples, int32_t order, double lambda, int
                         double* state, double* taps, std::size_t stride,
                         const KernelOptions& options)
 {
+    if (tooShort(count))
+        return plainTaps(samples, order, lambda, shortCount(count), state, taps, stride);
     allpassRunPieces(allpassTapsCall(samples, order, lambda, 0, state, taps, stride), count,
                      options, PIECE);
 }
@@ -501,6 +522,8 @@ void allpassCascadeTaps(const double* samples, int32_t order, double lambda, int
 void allpassFilter(const double* samples, int32_t order, double lambda, int64_t count,
                    double* state, const double* b, double* y, const KernelOptions& options)
 {
+    if (tooShort(count))
+        return plainFilter(samples, order, lambda, shortCount(count), state, b, y);
     allpassRunPieces(allpassFilterCall(samples, order, lambda, 0, state, b, y), count, options,
                      PIECE);
 }
@@ -508,6 +531,8 @@ void allpassFilter(const double* samples, int32_t order, double lambda, int64_t 
 void allpassCorrelate(const double* samples, int32_t order, double lambda, int64_t count,
                       double* state, double* r, const KernelOptions& options)
 {
+    if (tooShort(count))
+        return plainCorrelate(samples, order, lambda, shortCount(count), state, r);
     allpassRunPieces(allpassCorrelateCall(samples, order, lambda, 0, state, r), count, options,
                      PIECE);
 }
