@@ -50,28 +50,41 @@ void floorChain(benchmark::State& st, int32_t count)
     st.SetItemsProcessed(st.iterations() * count);
 }
 
+// The state-only call on a plan of the bench's own.
+void planned(benchmark::State& st, const AllpassPlan& plan, int32_t order, int32_t count)
+{
+    const std::vector<double> x = signal(static_cast<std::size_t>(count));
+    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
+    for (auto _ : st) {
+        allpassRun(allpassStateCall(x.data(), order, LAMBDA, count, state.data()), plan);
+        benchmark::DoNotOptimize(state.data());
+        benchmark::ClobberMemory();
+        // Keep the state bounded and free of subnormals whatever the run length.
+        for (double& s : state)
+            s *= 0.5;
+    }
+    st.SetItemsProcessed(st.iterations() * count);
+}
+
 // path == nullptr: allpassCascade as dispatched. A path runs on the schedule the dispatcher
 // would choose on it.
 void cascade(benchmark::State& st, const AllpassPath* path, int32_t order, int32_t count)
 {
-    const std::vector<double> x = signal(static_cast<std::size_t>(count));
-    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
-    AllpassPlan plan;
     if (path != nullptr) {
         const AllpassPathInfo& row = allpassPathInfo(*path);
+        AllpassPlan plan;
         plan.path = *path;
         if (order >= 1 && count >= 1 && row.group >= 1)
             plan.schedule =
                 allpassScheduleFor(AllpassForm::state, row.lanes, row.group, order, count);
+        return planned(st, plan, order, count);
     }
+    const std::vector<double> x = signal(static_cast<std::size_t>(count));
+    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
     for (auto _ : st) {
-        if (path != nullptr)
-            allpassRun(allpassStateCall(x.data(), order, LAMBDA, count, state.data()), plan);
-        else
-            allpassCascade(x.data(), order, LAMBDA, int64_t{count}, state.data(), options);
+        allpassCascade(x.data(), order, LAMBDA, int64_t{count}, state.data(), options);
         benchmark::DoNotOptimize(state.data());
         benchmark::ClobberMemory();
-        // Keep the state bounded and free of subnormals whatever the run length.
         for (double& s : state)
             s *= 0.5;
     }
@@ -96,17 +109,7 @@ AllpassPlan threadsPlan(AllpassForm form, int threads, int32_t block, int32_t or
 // the best path (0: the block the dispatcher takes); one thread is the single-thread call.
 void pipelined(benchmark::State& st, int threads, int32_t block, int32_t order, int32_t count)
 {
-    const std::vector<double> x = signal(static_cast<std::size_t>(count));
-    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
-    const AllpassPlan plan = threadsPlan(AllpassForm::state, threads, block, order, count);
-    for (auto _ : st) {
-        allpassRun(allpassStateCall(x.data(), order, LAMBDA, count, state.data()), plan);
-        benchmark::DoNotOptimize(state.data());
-        benchmark::ClobberMemory();
-        for (double& s : state)
-            s *= 0.5;
-    }
-    st.SetItemsProcessed(st.iterations() * count);
+    planned(st, threadsPlan(AllpassForm::state, threads, block, order, count), order, count);
 }
 
 // allpassCascade as dispatched with the default thread count: what a user's call costs, threads
@@ -128,19 +131,10 @@ struct Scheduling {
 // allpassCascade as dispatched on one thread, on a schedule.
 void scheduled(benchmark::State& st, Scheduling scheduling, int32_t order, int32_t count)
 {
-    const std::vector<double> x = signal(static_cast<std::size_t>(count));
-    std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
     AllpassPlan plan = allpassPlan(AllpassForm::state, order, count, options);
     if (scheduling.forced)
         plan.schedule = scheduling.schedule;
-    for (auto _ : st) {
-        allpassRun(allpassStateCall(x.data(), order, LAMBDA, count, state.data()), plan);
-        benchmark::DoNotOptimize(state.data());
-        benchmark::ClobberMemory();
-        for (double& s : state)
-            s *= 0.5;
-    }
-    st.SetItemsProcessed(st.iterations() * count);
+    planned(st, plan, order, count);
 }
 
 // The forms the pipeline serves besides the state-only call.
