@@ -3,6 +3,7 @@
 #include "tolvane/allpass.h"
 #include "allpass_paths.h"
 #include "plan.h"
+#include "wavefront/compiler.h"
 #include "threads/pipeline.h"
 #include "threads/workers.h"
 
@@ -182,9 +183,9 @@ const AllpassPathInfo& bestRow();
 // The threads a call takes on the best path, by how many sections its vectors hold: 1, or the
 // pipeline's count. Threads pay only where each has enough sections and section-samples to
 // outweigh the hand-off and the pipeline's fill and drain, which weigh more where one thread is
-// faster (8 lanes); at most 6, since a thread that shares a core holds the whole pipeline back
-// (docs/performance.md, "Threads a call takes").
-int pipelineThreads(int32_t order, int32_t count, int wanted)
+// faster (8 lanes); at most what the options allow, and at most 6, since a thread that shares
+// a core holds the whole pipeline back (docs/performance.md, "Threads a call takes").
+int pipelineThreads(int32_t order, int32_t count, const KernelOptions& options)
 {
     const int64_t work = static_cast<int64_t>(order) * count;
     int64_t perThread = int64_t{1} << 19;
@@ -208,6 +209,8 @@ int pipelineThreads(int32_t order, int32_t count, int wanted)
         k = order / sectionsEach;
     if (k > most)
         k = most;
+    // Asked last, as few calls get this far.
+    const int wanted = options.threads > 0 ? options.threads : workersAvailable();
     if (k > wanted)
         k = wanted;
     if (count < 8192 && k < 4)
@@ -335,16 +338,19 @@ AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, i
     return count >= breakEven ? AllpassSchedule::sweep : AllpassSchedule::groups;
 }
 
-AllpassPlan allpassPlan(AllpassForm form, int32_t order, int32_t count,
-                        const KernelOptions& options)
+namespace {
+
+// allpassPlan and allpassRun, which the entries inline: called out of line, they cost a call
+// of a hundred samples a measurable share.
+TOLVANE_INLINE AllpassPlan planOf(AllpassForm form, int32_t order, int32_t count,
+                                  const KernelOptions& options)
 {
     AllpassPlan plan;
     if (order <= 0 || !wavefrontPays(count))
         return plan;
     const AllpassPathInfo& best = bestRow();
     plan.path = best.path;
-    const int wanted = options.threads > 0 ? options.threads : workersAvailable();
-    plan.threads = pipelineThreads(order, count, wanted);
+    plan.threads = pipelineThreads(order, count, options);
     if (plan.threads > 1)
         plan.block = allpassPipelineBlock(count, plan.threads);
     // Only the state-only form sweeps. The pipeline runs on one thread where too few threads
@@ -363,49 +369,7 @@ AllpassPlan allpassPlan(AllpassForm form, int32_t order, int32_t count,
     return plan;
 }
 
-AllpassCall allpassStateCall(const double* samples, int32_t order, double lambda, int32_t count,
-                             double* state)
-{
-    AllpassCall c;
-    c.form = AllpassForm::state;
-    c.samples = samples;
-    c.order = order;
-    c.lambda = lambda;
-    c.count = count;
-    c.state = state;
-    return c;
-}
-
-AllpassCall allpassTapsCall(const double* samples, int32_t order, double lambda, int32_t count,
-                            double* state, double* taps, std::size_t stride)
-{
-    AllpassCall c = allpassStateCall(samples, order, lambda, count, state);
-    c.form = AllpassForm::taps;
-    c.taps = taps;
-    c.stride = stride;
-    return c;
-}
-
-AllpassCall allpassFilterCall(const double* samples, int32_t order, double lambda,
-                              int32_t count, double* state, const double* b, double* y)
-{
-    AllpassCall c = allpassStateCall(samples, order, lambda, count, state);
-    c.form = AllpassForm::filter;
-    c.b = b;
-    c.y = y;
-    return c;
-}
-
-AllpassCall allpassCorrelateCall(const double* samples, int32_t order, double lambda,
-                                 int32_t count, double* state, double* r)
-{
-    AllpassCall c = allpassStateCall(samples, order, lambda, count, state);
-    c.form = AllpassForm::correlate;
-    c.r = r;
-    return c;
-}
-
-void allpassRun(const AllpassCall& c, const AllpassPlan& plan)
+TOLVANE_INLINE void runOn(const AllpassCall& c, const AllpassPlan& plan)
 {
     const bool plainLoop = c.order <= 0 || c.count <= 0 || plan.path == AllpassPath::plain;
     if (!plainLoop && plan.threads > 1)
@@ -424,6 +388,44 @@ void allpassRun(const AllpassCall& c, const AllpassPlan& plan)
     case AllpassForm::correlate:
         return path.correlate(c.samples, c.order, c.lambda, c.count, c.state, c.r);
     }
+}
+
+// allpassRunPieces.
+void piecesOf(AllpassCall call, int64_t count, const KernelOptions& options, int32_t piece)
+{
+    // With no taps the matrix may have no data at all, not even an address to step along.
+    if (call.order < 0)
+        return;
+    while (count > 0) {
+        const int32_t n = count < piece ? static_cast<int32_t>(count) : piece;
+        call.count = n;
+        runOn(call, planOf(call.form, call.order, n, options));
+        call.samples += n;
+        if (call.form == AllpassForm::taps)
+            call.taps += n;
+        else if (call.form == AllpassForm::filter)
+            call.y += n;
+        count -= n;
+    }
+}
+
+}  // namespace
+
+AllpassPlan allpassPlan(AllpassForm form, int32_t order, int32_t count,
+                        const KernelOptions& options)
+{
+    return planOf(form, order, count, options);
+}
+
+void allpassRun(const AllpassCall& call, const AllpassPlan& plan)
+{
+    runOn(call, plan);
+}
+
+void allpassRunPieces(AllpassCall call, int64_t count, const KernelOptions& options,
+                      int32_t piece)
+{
+    piecesOf(call, count, options, piece);
 }
 
 void allpassRunFrames(const AllpassCall& c, int32_t frames, const AllpassPlan& plan)
@@ -452,25 +454,6 @@ void allpassRunFrames(const AllpassCall& c, int32_t frames, const AllpassPlan& p
     }
 }
 
-void allpassRunPieces(AllpassCall call, int64_t count, const KernelOptions& options,
-                      int32_t piece)
-{
-    // With no taps the matrix may have no data at all, not even an address to step along.
-    if (call.order < 0)
-        return;
-    while (count > 0) {
-        const int32_t n = count < piece ? static_cast<int32_t>(count) : piece;
-        call.count = n;
-        allpassRun(call, allpassPlan(call.form, call.order, n, options));
-        call.samples += n;
-        if (call.form == AllpassForm::taps)
-            call.taps += n;
-        else if (call.form == AllpassForm::filter)
-            call.y += n;
-        count -= n;
-    }
-}
-
 namespace {
 
 // The most samples one piece of a call takes: a wavefront counts them in int32_t.
@@ -490,6 +473,17 @@ int32_t shortCount(int64_t count)
     return count > 0 ? static_cast<int32_t>(count) : 0;
 }
 
+// Runs call over count samples, count > 0: on its plan where one piece holds them, the call
+// neither copied nor stepped along (a copy of it, just written, costs a call of a hundred
+// samples a measurable share), else in pieces.
+TOLVANE_INLINE void runCall(AllpassCall& call, int64_t count, const KernelOptions& options)
+{
+    if (count > PIECE)
+        return piecesOf(call, count, options, PIECE);
+    call.count = static_cast<int32_t>(count);
+    runOn(call, planOf(call.form, call.order, call.count, options));
+}
+
 }  // namespace
 
 void allpassCascade(const double* samples, int32_t order, double lambda, int32_t count,
@@ -497,8 +491,8 @@ void allpassCascade(const double* samples, int32_t order, double lambda, int32_t
 {
     if (tooShort(count))
         return plain(samples, order, lambda, shortCount(count), state);
-    allpassRunPieces(allpassStateCall(samples, order, lambda, 0, state), count, KernelOptions{},
-                     PIECE);
+    AllpassCall call = allpassStateCall(samples, order, lambda, 0, state);
+    runCall(call, count, KernelOptions{});
 }
 
 void allpassCascade(const double* samples, int32_t order, double lambda, int64_t count,
@@ -506,7 +500,8 @@ void allpassCascade(const double* samples, int32_t order, double lambda, int64_t
 {
     if (tooShort(count))
         return plain(samples, order, lambda, shortCount(count), state);
-    allpassRunPieces(allpassStateCall(samples, order, lambda, 0, state), count, options, PIECE);
+    AllpassCall call = allpassStateCall(samples, order, lambda, 0, state);
+    runCall(call, count, options);
 }
 
 void allpassCascadeTaps(const double* samples, int32_t order, double lambda, int64_t count,
@@ -515,8 +510,8 @@ void allpassCascadeTaps(const double* samples, int32_t order, double lambda, int
 {
     if (tooShort(count))
         return plainTaps(samples, order, lambda, shortCount(count), state, taps, stride);
-    allpassRunPieces(allpassTapsCall(samples, order, lambda, 0, state, taps, stride), count,
-                     options, PIECE);
+    AllpassCall call = allpassTapsCall(samples, order, lambda, 0, state, taps, stride);
+    runCall(call, count, options);
 }
 
 void allpassFilter(const double* samples, int32_t order, double lambda, int64_t count,
@@ -524,8 +519,8 @@ void allpassFilter(const double* samples, int32_t order, double lambda, int64_t 
 {
     if (tooShort(count))
         return plainFilter(samples, order, lambda, shortCount(count), state, b, y);
-    allpassRunPieces(allpassFilterCall(samples, order, lambda, 0, state, b, y), count, options,
-                     PIECE);
+    AllpassCall call = allpassFilterCall(samples, order, lambda, 0, state, b, y);
+    runCall(call, count, options);
 }
 
 void allpassCorrelate(const double* samples, int32_t order, double lambda, int64_t count,
@@ -533,8 +528,8 @@ void allpassCorrelate(const double* samples, int32_t order, double lambda, int64
 {
     if (tooShort(count))
         return plainCorrelate(samples, order, lambda, shortCount(count), state, r);
-    allpassRunPieces(allpassCorrelateCall(samples, order, lambda, 0, state, r), count, options,
-                     PIECE);
+    AllpassCall call = allpassCorrelateCall(samples, order, lambda, 0, state, r);
+    runCall(call, count, options);
 }
 
 namespace {
@@ -565,7 +560,7 @@ void runFrames(AllpassCall call, std::size_t len, std::size_t frames,
         plan = allpassPlan(call.form, call.order, static_cast<int32_t>(len), options);
     if (plan.path == AllpassPath::plain || plan.threads > 1) {
         for (std::size_t f = 0; f < frames; ++f)
-            allpassRunPieces(at(f), static_cast<int64_t>(len), options, PIECE);
+            piecesOf(at(f), static_cast<int64_t>(len), options, PIECE);
         return;
     }
     call.count = static_cast<int32_t>(len);

@@ -42,15 +42,36 @@ struct AllpassCall {
     double* r = nullptr;
 };
 
-// The calls of each form, as their entries in tolvane/allpass.h take them.
-AllpassCall allpassStateCall(const double* samples, int32_t order, double lambda, int32_t count,
-                             double* state);
-AllpassCall allpassTapsCall(const double* samples, int32_t order, double lambda, int32_t count,
-                            double* state, double* taps, std::size_t stride);
-AllpassCall allpassFilterCall(const double* samples, int32_t order, double lambda,
-                              int32_t count, double* state, const double* b, double* y);
-AllpassCall allpassCorrelateCall(const double* samples, int32_t order, double lambda,
-                                 int32_t count, double* state, double* r);
+// The calls of each form, as their entries in tolvane/allpass.h take them. Each names every
+// member, so that the compiler writes them once, not after clearing the whole (a string
+// instruction whose start-up costs a short call a measurable share).
+inline AllpassCall allpassStateCall(const double* samples, int32_t order, double lambda,
+                                    int32_t count, double* state)
+{
+    return {AllpassForm::state, samples, order, lambda, count, state,
+            nullptr,            0,       nullptr, nullptr, nullptr};
+}
+
+inline AllpassCall allpassTapsCall(const double* samples, int32_t order, double lambda,
+                                   int32_t count, double* state, double* taps,
+                                   std::size_t stride)
+{
+    return {AllpassForm::taps, samples, order, lambda, count, state,
+            taps,              stride,  nullptr, nullptr, nullptr};
+}
+
+inline AllpassCall allpassFilterCall(const double* samples, int32_t order, double lambda,
+                                     int32_t count, double* state, const double* b, double* y)
+{
+    return {AllpassForm::filter, samples, order, lambda, count, state, nullptr, 0, b, y, nullptr};
+}
+
+inline AllpassCall allpassCorrelateCall(const double* samples, int32_t order, double lambda,
+                                        int32_t count, double* state, double* r)
+{
+    return {AllpassForm::correlate, samples, order, lambda, count, state,
+            nullptr,                0,       nullptr, nullptr, r};
+}
 
 // The dispatcher's plan for a `form` call of `order` sections over `count` samples: the plain
 // loop where order <= 0 or a wavefront's start-up would not pay, else the best path, the

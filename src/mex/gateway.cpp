@@ -83,7 +83,7 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
         return;
     const int32_t stateLength = order.value + 1;
     if (hasState && !requireStateLength(inputs[IN_STATE], static_cast<std::size_t>(stateLength),
-                                        "state (input 4)", describe(order).text,
+                                        "state (input 4)", [&] { return describe(order); },
                                         "the result of an earlier call with that order"))
         return;
     const double lambda = scalarValue(inputs[IN_LAMBDA]);

@@ -273,15 +273,17 @@ inline Columns columnsOf(const mxArray* x)
 // Whether `given`, the argument `name` ("state (input 4)"), holds at least the `length`
 // values one cascade's state takes; the first of them, in storage order, are the state,
 // whatever its shape, as tolvane takes its own. Fails with tolvane:stateTooShort otherwise,
-// naming the order that asks for them (`order`: "order 2 (2.7 truncated)") and what holds
-// them (`earlier`: "the result of an earlier call with that order").
-inline bool requireStateLength(const mxArray* given, std::size_t length, const char* name,
-                               const char* order, const char* earlier)
+// naming the order that asks for them (order(), an OrderText such as "order 2 (2.7
+// truncated)", made only then: formatting it costs a short call a measurable share) and what
+// holds them (`earlier`: "the result of an earlier call with that order").
+template <class DescribeOrder>
+bool requireStateLength(const mxArray* given, std::size_t length, const char* name,
+                        DescribeOrder order, const char* earlier)
 {
     if (mxGetNumberOfElements(given) >= length)
         return true;
     fail("tolvane:stateTooShort", "%s has %zu elements, but %s needs %zu (order + 1), as %s has",
-         name, mxGetNumberOfElements(given), order, length, earlier);
+         name, mxGetNumberOfElements(given), order().text, length, earlier);
     return false;
 }
 
@@ -299,8 +301,9 @@ struct ChannelState {
 // tolvane:stateTooShort, `order` and `earlier` as requireStateLength takes them); for a matrix
 // of channels exactly (order + 1) x channels, since a column a channel is what tells them
 // apart (failing with tolvane:stateWrongSize). Pre: given is a real double array.
-inline bool requireStateSize(const mxArray* given, const ChannelState& state, const char* name,
-                             const char* order, const char* earlier)
+template <class DescribeOrder>
+bool requireStateSize(const mxArray* given, const ChannelState& state, const char* name,
+                      DescribeOrder order, const char* earlier)
 {
     if (mxGetNumberOfElements(given) == 0)
         return true;

@@ -83,8 +83,11 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
                     stateLength, channels);
     const ChannelState stateShape{oneChannel, stateLength, channels};
     const mxArray* start = hasState ? inputs[IN_STATE] : nullptr;
-    char orderText[64];
-    std::snprintf(orderText, sizeof orderText, "order %d (numel(b) - 1)", static_cast<int>(order));
+    const auto orderText = [&] {
+        OrderText t;
+        std::snprintf(t.text, sizeof t.text, "order %d (numel(b) - 1)", static_cast<int>(order));
+        return t;
+    };
     if (start != nullptr && !requireStateSize(start, stateShape, "state (input 4)", orderText,
                                               "the state an earlier call returned"))
         return;

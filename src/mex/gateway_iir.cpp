@@ -103,9 +103,12 @@ void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxAr
                     stateLength, channels);
     const ChannelState stateShape{oneChannel, stateLength, channels};
     const mxArray* start = hasState ? inputs[IN_STATE] : nullptr;
-    char orderText[64];
-    std::snprintf(orderText, sizeof orderText, "order %d (max(numel(b), numel(a)) - 1)",
-                  static_cast<int>(order));
+    const auto orderText = [&] {
+        OrderText t;
+        std::snprintf(t.text, sizeof t.text, "order %d (max(numel(b), numel(a)) - 1)",
+                      static_cast<int>(order));
+        return t;
+    };
     if (start != nullptr && !requireStateSize(start, stateShape, "zi (input 5)", orderText,
                                               "the zf an earlier call returned"))
         return;
