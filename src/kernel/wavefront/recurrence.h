@@ -672,13 +672,8 @@ private:
             Isa::shiftIn(V - 1 < R ? regPrev[guardIndex(V - 1, R)] : prev[V - 1], sample);
         const Vec dv = Isa::set1(static_cast<double>(d));
         // The sums entering each vector, handed on as its previous input is.
-        Vec sumUp = head;
-        if constexpr (FILTER) {
-            sumUp = Sink::template sumHead<Masked>(d, sample, head, frame, partOlder);
-            partOlder = sumIn[V - 1];
-        }
-        if constexpr (CORRELATE)
-            Sink::template enterSample<Masked>(d, frame, energy, xd);
+        Vec sumUp = Sink::template enter<Masked>(d, sample, head, frame, partOlder, energy, xd);
+        Sink::older(partOlder, sumIn);
         // First vector to last, each taking over what the one before it leaves: its input's
         // product and its previous input, read before the slot is reused.
         Vec prodUp = Isa::mul(lam, head);
@@ -699,17 +694,8 @@ private:
             }
             cur[m] = where<Isa, Masked>(dv, lo[m], hi[m], next, old);
             Sink::put(d, m, frame, cur[m], staged);
-            if constexpr (FILTER) {
-                const Vec sum = accumulate(sumUp, coef[m], next);
-                sumUp = sumIn[m];
-                sumOut[m] = sum;
-                Sink::template putSum<Masked>(d, m, frame, sum);
-            }
-            if constexpr (CORRELATE) {
-                const Vec sum = sumIn[m];
-                sumOut[m] =
-                    where<Isa, Masked>(dv, lo[m], hi[m], accumulate(sum, xd[-m], next), sum);
-            }
+            sumUp = Sink::template sumOnce<Masked>(d, m, frame, dv, lo[m], hi[m], sumUp, coef[m],
+                                                   next, sumIn, sumOut, xd);
             prodUp = prodOwn;
         }
         headPrev = head;

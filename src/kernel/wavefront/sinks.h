@@ -69,6 +69,29 @@ struct SinkBase : Lanes<Isa, V> {
         putLastPair(d - frame.lastOffset, frame, stored[V - 1], cur[V - 1]);
     }
 
+    // The sums entering vector 0 at step d, head with its sample in lane 0 and lastTwoBack
+    // vector V - 1's sums after step d - 2; a run with no sums has none (see FilterSink and
+    // CorrelationSink, which also take X(d) into xd[0] and the sample's square into energy).
+    template <bool Masked>
+    static TOLVANE_INLINE Vec enter(int64_t, double, Vec head, const Frame&, Vec, double&, Vec*)
+    {
+        return head;
+    }
+
+    // Vector V - 1's sums after the step before, in sums[V - 1], to partOlder for the next
+    // step's head: the filter's alone. Even assigning partOlder its own value changed the
+    // correlation's code, so the others' leave it untouched.
+    static TOLVANE_INLINE void older(Vec&, const Vec*) {}
+
+    // Vector m's sums at a single step d, up entering it and next its fresh value, from sumIn to
+    // sumOut (which may be sumIn); returns the sums entering vector m + 1.
+    template <bool Masked>
+    static TOLVANE_INLINE Vec sumOnce(int64_t, int, const Frame&, Vec, Vec, Vec, Vec up, Vec,
+                                      Vec, const Vec*, Vec*, const Vec*)
+    {
+        return up;
+    }
+
     // Output::everyTap: steps first .. last - 1, staged, to their sections' columns (see
     // TapsSink); no other Out stages them.
     template <bool Masked>
@@ -231,6 +254,28 @@ struct FilterSink : SinkBase<Isa, V, FilterSink<Isa, V, Feeds>> {
             return Isa::shiftIn(lastTwoBack, frame.first * sample);
     }
 
+    template <bool Masked>
+    static TOLVANE_INLINE Vec enter(int64_t d, double sample, Vec head, const Frame& frame,
+                                    Vec lastTwoBack, double&, Vec*)
+    {
+        return sumHead<Masked>(d, sample, head, frame, lastTwoBack);
+    }
+
+    static TOLVANE_INLINE void older(Vec& partOlder, const Vec* sums) { partOlder = sums[V - 1]; }
+
+    // The sums entering vector m + 1 are read before vector m's go out, as sumOut may be sumIn.
+    template <bool Masked>
+    static TOLVANE_INLINE Vec sumOnce(int64_t d, int m, const Frame& frame, Vec, Vec, Vec,
+                                      Vec up, Vec coef, Vec next, const Vec* sumIn, Vec* sumOut,
+                                      const Vec*)
+    {
+        const Vec sum = Base::accumulate(up, coef, next);
+        const Vec upNext = sumIn[m];
+        sumOut[m] = sum;
+        putSum<Masked>(d, m, frame, sum);
+        return upNext;
+    }
+
     // Vector m's partial sums after step d; the last section's, where it holds a sample, to
     // sumOut.
     template <bool Masked>
@@ -285,6 +330,25 @@ struct CorrelationSink : SinkBase<Isa, V, CorrelationSink<Isa, V, Feeds>> {
         TOLVANE_UNROLL
         for (int h = 0; h < HISTORY; ++h)
             xs[h] = xs[n + h];
+    }
+
+    template <bool Masked>
+    static TOLVANE_INLINE Vec enter(int64_t d, double, Vec head, const Frame& frame, Vec,
+                                    double& energy, Vec* xd)
+    {
+        enterSample<Masked>(d, frame, energy, xd);
+        return head;
+    }
+
+    // Each section's product with its lane's sample, X(d - m), added where it holds one.
+    template <bool Masked>
+    static TOLVANE_INLINE Vec sumOnce(int64_t, int m, const Frame&, Vec dv, Vec lo, Vec hi,
+                                      Vec up, Vec, Vec next, const Vec* sumIn, Vec* sumOut,
+                                      const Vec* xd)
+    {
+        const Vec sum = sumIn[m];
+        sumOut[m] = where<Isa, Masked>(dv, lo, hi, Base::accumulate(sum, xd[-m], next), sum);
+        return up;
     }
 
     // X(d) into xd[0] from X(d - HISTORY), and the sample's square added.
