@@ -92,6 +92,34 @@ struct SinkBase : Lanes<Isa, V> {
         return up;
     }
 
+    // stepTwice's sums of vector m at step d, from sumIn (the sums after d - 1; head those
+    // entering vector 0) to sumOut, a its fresh value and own its value after d - 1; returns
+    // what step d + 1 of vector m + 1 takes (twiceNext).
+    template <bool Masked, bool Lagged>
+    static TOLVANE_INLINE Vec twiceFirst(int64_t, int, const Frame&, Vec, Vec, const Vec (&)[V],
+                                         const Vec (&)[V], Vec, const Vec (&)[V], Vec a, Vec,
+                                         const Vec*, Vec*, const Vec*)
+    {
+        return a;
+    }
+
+    // stepTwice's sums of vector m at step d + 1, from up, what twiceFirst returned for vector
+    // m - 1, with b its fresh value, to sumOut.
+    template <bool Masked>
+    static TOLVANE_INLINE void twiceNext(int64_t, int, const Frame&, Vec, const Vec (&)[V], Vec,
+                                         Vec*)
+    {
+    }
+
+    // After stepTwice's round: vector 0's sums at step d + 1 (head1 entering it, b its fresh
+    // value), the last section's sums where the round left them, and partOlder for the next
+    // round from lastSum, vector V - 1's after step d.
+    template <bool Masked>
+    static TOLVANE_INLINE void twiceEnd(int64_t, const Frame&, Vec, Vec, const Vec (&)[V], Vec,
+                                        Vec, Vec&, const Vec*, Vec*, const Vec*)
+    {
+    }
+
     // Output::everyTap: steps first .. last - 1, staged, to their sections' columns (see
     // TapsSink); no other Out stages them.
     template <bool Masked>
@@ -276,6 +304,58 @@ struct FilterSink : SinkBase<Isa, V, FilterSink<Isa, V, Feeds>> {
         return upNext;
     }
 
+    template <bool Masked, bool>
+    static TOLVANE_INLINE Vec twiceFirst(int64_t d, int m, const Frame& frame, Vec, Vec,
+                                         const Vec (&)[V], const Vec (&)[V], Vec head,
+                                         const Vec (&coef)[V], Vec a, Vec, const Vec* sumIn, Vec*,
+                                         const Vec*)
+    {
+        const Vec sum =
+            Base::accumulate(m == 0 ? head : sumIn[guardIndex(m - 1, V)], coef[m], a);
+        if constexpr (SUMS_IN_ROUND<Masked>)
+            putSum<Masked>(d, m, frame, sum);
+        return sum;
+    }
+
+    template <bool Masked>
+    static TOLVANE_INLINE void twiceNext(int64_t d, int m, const Frame& frame, Vec up,
+                                         const Vec (&coef)[V], Vec b, Vec* sumOut)
+    {
+        sumOut[m] = Base::accumulate(up, coef[m], b);
+        if constexpr (SUMS_IN_ROUND<Masked>)
+            putSum<Masked>(d, m, frame, sumOut[m]);
+    }
+
+    template <bool Masked>
+    static TOLVANE_INLINE void twiceEnd(int64_t d, const Frame& frame, Vec head0, Vec head1,
+                                        const Vec (&coef)[V], Vec b, Vec lastSum, Vec& partOlder,
+                                        const Vec* sumIn, Vec* sumOut, const Vec* spare)
+    {
+        sumOut[0] = Base::accumulate(head1, coef[0], b);
+        if constexpr (SUMS_IN_ROUND<Masked>) {
+            putSum<Masked>(d + 1, 0, frame, sumOut[0]);
+        } else if (lastSumInLastLane(frame)) {
+            // The last section's sums of steps d - 2 and d - 1, the vectors this round has
+            // just shifted for vector 0's heads: on AVX2 the shift's rotation serves the
+            // store too. Written a round late: at a phase's first round they are a phase
+            // before this one's, which has written them already, or not samples at all
+            // (the steady phase of run begins at i = 0 or 1, whose sample 0 the fill has
+            // written, after a crossing at i = 2); its last round's go out after the loop.
+            if (d - frame.lastOffset >= 2)
+                putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
+        } else {
+            // Every lane holds a sample, and the last section's sums of both steps are
+            // taken here, once, rather than by a test in every vector's round: step d's
+            // made again from the same operands (so the same bits), step d + 1's as stored.
+            const int last = frame.sumVector;
+            const Vec up = last == 0 ? head0 : sumIn[last - 1];
+            putLastSum(d - frame.lastOffset, frame,
+                       Base::accumulate(up, Isa::load(frame.coef + last * W), spare[last]));
+            putLastSum(d + 1 - frame.lastOffset, frame, sumOut[last]);
+        }
+        partOlder = lastSum;
+    }
+
     // Vector m's partial sums after step d; the last section's, where it holds a sample, to
     // sumOut.
     template <bool Masked>
@@ -349,6 +429,21 @@ struct CorrelationSink : SinkBase<Isa, V, CorrelationSink<Isa, V, Feeds>> {
         const Vec sum = sumIn[m];
         sumOut[m] = where<Isa, Masked>(dv, lo, hi, Base::accumulate(sum, xd[-m], next), sum);
         return up;
+    }
+
+    // Lagged, the products of step d - 1 (own, the vector's value then) are added first.
+    template <bool Masked, bool Lagged>
+    static TOLVANE_INLINE Vec twiceFirst(int64_t, int m, const Frame&, Vec dPrev, Vec d0,
+                                         const Vec (&lo)[V], const Vec (&hi)[V], Vec,
+                                         const Vec (&)[V], Vec a, Vec own, const Vec* sumIn,
+                                         Vec* sumOut, const Vec* xd)
+    {
+        Vec sum = sumIn[m];
+        if constexpr (Lagged)
+            sum = where<Isa, Masked>(dPrev, lo[m], hi[m],
+                                     Base::accumulate(sum, xd[-1 - m], own), sum);
+        sumOut[m] = where<Isa, Masked>(d0, lo[m], hi[m], Base::accumulate(sum, xd[-m], a), sum);
+        return a;
     }
 
     // X(d) into xd[0] from X(d - HISTORY), and the sample's square added.
