@@ -425,12 +425,8 @@ private:
             }
             // The last round's sums of the last section, which stepTwice leaves to the round
             // after: vector V - 1's after step d - 2 and after d - 1.
-            if constexpr (FILTER) {
-                if constexpr (!Sink::template SUMS_IN_ROUND<Masked>) {
-                    if (lagging && Sink::lastSumInLastLane(frame))
-                        Sink::putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
-                }
-            }
+            if (Sink::template SUMS_BEHIND<Masked> && lagging && Sink::lastSumInLastLane(frame))
+                Sink::putSumsBehind(d, frame, partOlder, sumIn);
             if constexpr (CORRELATE) {
                 if (lagging) {
                     const Vec dv = Isa::set1(static_cast<double>(d - 1));

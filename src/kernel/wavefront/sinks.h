@@ -120,6 +120,15 @@ struct SinkBase : Lanes<Isa, V> {
     {
     }
 
+    // Whether a masked or steady phase's last two-step round may leave the last section's
+    // sums of its steps to be written after it (putSumsBehind): the filter's, where
+    // lastSumInLastLane. A constant, so that the test folds away in the front end where it is
+    // false: a test that folds later still changed the code of the Outs without the sums.
+    template <bool Masked>
+    static constexpr bool SUMS_BEHIND = false;
+    static TOLVANE_INLINE bool lastSumInLastLane(const Frame&) { return false; }
+    static TOLVANE_INLINE void putSumsBehind(int64_t, const Frame&, Vec, const Vec*) {}
+
     // Output::everyTap: steps first .. last - 1, staged, to their sections' columns (see
     // TapsSink); no other Out stages them.
     template <bool Masked>
@@ -374,6 +383,16 @@ struct FilterSink : SinkBase<Isa, V, FilterSink<Isa, V, Feeds>> {
         alignas(64) double lane[W];
         Isa::store(lane, v);
         frame.sumOut[i] = lane[frame.sumLane];
+    }
+
+    template <bool Masked>
+    static constexpr bool SUMS_BEHIND = !SUMS_IN_ROUND<Masked>;
+
+    // Those of the last round, vector V - 1's after steps d - 2 (older) and d - 1 (in sums).
+    static TOLVANE_INLINE void putSumsBehind(int64_t d, const Frame& frame, Vec older,
+                                             const Vec* sums)
+    {
+        putLastSumsBehind(d, frame, older, sums[V - 1]);
     }
 
     // Whether the last section is the last lane of the last vector, whose sums every step reads
