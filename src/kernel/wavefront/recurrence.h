@@ -753,10 +753,8 @@ private:
             // Step d of vector m: its sums.
             const Vec sumA = Sink::template twiceFirst<Masked, Lagged>(
                 d, m, frame, dPrev, d0, lo, hi, sumHead0, coef, a, nowOwn, sumIn, sumOut, xd);
-            if constexpr (FILTER) {
-                if (m == V - 1)
-                    lastSum = sumA;
-            }
+            if (Sink::PASSES_LAST_SUM && m == V - 1)
+                lastSum = sumA;
             if (m + 1 < V) {
                 const int up = guardIndex(m + 1, V);
                 const Vec b = where<Isa, Masked>(

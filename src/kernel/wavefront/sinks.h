@@ -120,6 +120,10 @@ struct SinkBase : Lanes<Isa, V> {
     {
     }
 
+    // Whether stepTwice's next round takes vector V - 1's sums of this round's first step, for
+    // the sums entering vector 0 (twiceEnd's lastSum): the filter's. A constant, as SUMS_BEHIND.
+    static constexpr bool PASSES_LAST_SUM = false;
+
     // Whether a masked or steady phase's last two-step round may leave the last section's
     // sums of its steps to be written after it (putSumsBehind): the filter's, where
     // lastSumInLastLane. A constant, so that the test folds away in the front end where it is
@@ -385,6 +389,7 @@ struct FilterSink : SinkBase<Isa, V, FilterSink<Isa, V, Feeds>> {
         frame.sumOut[i] = lane[frame.sumLane];
     }
 
+    static constexpr bool PASSES_LAST_SUM = true;
     template <bool Masked>
     static constexpr bool SUMS_BEHIND = !SUMS_IN_ROUND<Masked>;
 
