@@ -2,9 +2,11 @@
 // an Output kind (SinkOf). The steps of recurrence.h hand each vector's values to their sink
 // (put) and call its writers where an output is made: the every-tap columns through the stage,
 // the last section's output for the group after, the filter's sums through the last section,
-// the correlation's samples beside the sections' outputs. The sums' arithmetic stays in the
-// steps, on the steps' own locals: in functions of the sinks it left the compiler other
-// registers and cost the filter up to 2% (docs/performance.md, "The wavefront's sinks").
+// the correlation's samples beside the sections' outputs. The steps' sums go through the sinks'
+// hooks too, on the steps' own locals passed by value: hooks that take a local the steps did
+// not pass already, or hold tests or loops the steps held, changed the compiler's registers or
+// operands' order, so the set-up, the crossing and the hand-overs keep theirs in the steps
+// (docs/performance.md, "The wavefront's sinks").
 #ifndef TOLVANE_WAVEFRONT_SINKS_H
 #define TOLVANE_WAVEFRONT_SINKS_H
 
