@@ -438,11 +438,15 @@ struct CorrelationSink : SinkBase<Isa, V, CorrelationSink<Isa, V, Feeds>> {
             xs[h] = xs[n + h];
     }
 
+    // X(d) into xd[0] from X(d - HISTORY), and the sample's square added.
     template <bool Masked>
     static TOLVANE_INLINE Vec enter(int64_t d, double, Vec head, const Frame& frame, Vec,
                                     double& energy, Vec* xd)
     {
-        enterSample<Masked>(d, frame, energy, xd);
+        const double x = sampleAt<Masked>(d, frame.x, frame);
+        xd[0] = Isa::shiftIn(xd[-HISTORY], x);
+        if (!Masked || d < frame.count)
+            energy = energy + x * x;
         return head;
     }
 
@@ -470,16 +474,6 @@ struct CorrelationSink : SinkBase<Isa, V, CorrelationSink<Isa, V, Feeds>> {
                                      Base::accumulate(sum, xd[-1 - m], own), sum);
         sumOut[m] = where<Isa, Masked>(d0, lo[m], hi[m], Base::accumulate(sum, xd[-m], a), sum);
         return a;
-    }
-
-    // X(d) into xd[0] from X(d - HISTORY), and the sample's square added.
-    template <bool Masked>
-    static TOLVANE_INLINE void enterSample(int64_t d, const Frame& frame, double& energy, Vec* xd)
-    {
-        const double x = sampleAt<Masked>(d, frame.x, frame);
-        xd[0] = Isa::shiftIn(xd[-HISTORY], x);
-        if (!Masked || d < frame.count)
-            energy = energy + x * x;
     }
 };
 
