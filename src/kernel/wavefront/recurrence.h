@@ -425,12 +425,8 @@ private:
             }
             // The last round's sums of the last section, which stepTwice leaves to the round
             // after: vector V - 1's after step d - 2 and after d - 1.
-            if constexpr (FILTER) {
-                if constexpr (!Sink::template SUMS_IN_ROUND<Masked>) {
-                    if (lagging && Sink::lastSumInLastLane(frame))
-                        Sink::putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
-                }
-            }
+            if (Sink::template SUMS_BEHIND<Masked> && lagging && Sink::lastSumInLastLane(frame))
+                Sink::putSumsBehind(d, frame, partOlder, sumIn);
             if constexpr (CORRELATE) {
                 if (lagging) {
                     const Vec dv = Isa::set1(static_cast<double>(d - 1));
@@ -672,13 +668,8 @@ private:
             Isa::shiftIn(V - 1 < R ? regPrev[guardIndex(V - 1, R)] : prev[V - 1], sample);
         const Vec dv = Isa::set1(static_cast<double>(d));
         // The sums entering each vector, handed on as its previous input is.
-        Vec sumUp = head;
-        if constexpr (FILTER) {
-            sumUp = Sink::template sumHead<Masked>(d, sample, head, frame, partOlder);
-            partOlder = sumIn[V - 1];
-        }
-        if constexpr (CORRELATE)
-            Sink::template enterSample<Masked>(d, frame, energy, xd);
+        Vec sumUp = Sink::template enter<Masked>(d, sample, head, frame, partOlder, energy, xd);
+        Sink::older(partOlder, sumIn);
         // First vector to last, each taking over what the one before it leaves: its input's
         // product and its previous input, read before the slot is reused.
         Vec prodUp = Isa::mul(lam, head);
@@ -699,17 +690,8 @@ private:
             }
             cur[m] = where<Isa, Masked>(dv, lo[m], hi[m], next, old);
             Sink::put(d, m, frame, cur[m], staged);
-            if constexpr (FILTER) {
-                const Vec sum = accumulate(sumUp, coef[m], next);
-                sumUp = sumIn[m];
-                sumOut[m] = sum;
-                Sink::template putSum<Masked>(d, m, frame, sum);
-            }
-            if constexpr (CORRELATE) {
-                const Vec sum = sumIn[m];
-                sumOut[m] =
-                    where<Isa, Masked>(dv, lo[m], hi[m], accumulate(sum, xd[-m], next), sum);
-            }
+            sumUp = Sink::template sumOnce<Masked>(d, m, frame, dv, lo[m], hi[m], sumUp, coef[m],
+                                                   next, sumIn, sumOut, xd);
             prodUp = prodOwn;
         }
         headPrev = head;
@@ -750,16 +732,12 @@ private:
         const Vec dPrev = Isa::set1(static_cast<double>(d - 1));
         const Vec d0 = Isa::set1(static_cast<double>(d));
         const Vec d1 = Isa::set1(static_cast<double>(d + 1));
-        // The filter's sums entering vector 0 at both steps.
-        Vec sumHead0 = head0, sumHead1 = head1, lastSum = head0;
-        if constexpr (FILTER) {
-            sumHead0 = Sink::template sumHead<Masked>(d, sample0, head0, frame, partOlder);
-            sumHead1 = Sink::template sumHead<Masked>(d + 1, sample1, head1, frame, sumIn[V - 1]);
-        }
-        if constexpr (CORRELATE) {
-            Sink::template enterSample<Masked>(d, frame, energy, xd);
-            Sink::template enterSample<Masked>(d + 1, frame, energy, xd + 1);
-        }
+        // The sums entering vector 0 at both steps.
+        const Vec sumHead0 =
+            Sink::template enter<Masked>(d, sample0, head0, frame, partOlder, energy, xd);
+        const Vec sumHead1 = Sink::template enter<Masked>(d + 1, sample1, head1, frame,
+                                                          sumIn[V - 1], energy, xd + 1);
+        Vec lastSum = head0;
         Vec nowOwn = cur[V - 1];
         Vec prodNowOwn = Isa::mul(lam, nowOwn);
         Vec first = nowOwn;  // step d of vector m + 1
@@ -773,21 +751,10 @@ private:
                 d0, lo[m], hi[m], Isa::sub(Isa::add(prodNowOwn, olderUp), prodNowUp), nowOwn);
             const Vec prodA = Isa::mul(lam, a);
             // Step d of vector m: its sums.
-            Vec sumA = a;
-            if constexpr (FILTER) {
-                sumA = accumulate(m == 0 ? sumHead0 : sumIn[guardIndex(m - 1, V)], coef[m], a);
-                if constexpr (Sink::template SUMS_IN_ROUND<Masked>)
-                    Sink::template putSum<Masked>(d, m, frame, sumA);
-                if (m == V - 1)
-                    lastSum = sumA;
-            }
-            if constexpr (CORRELATE) {
-                Vec sum = sumIn[m];
-                if constexpr (Lagged)
-                    sum = where<Isa, Masked>(dPrev, lo[m], hi[m],
-                                             accumulate(sum, xd[-1 - m], nowOwn), sum);
-                sumOut[m] = where<Isa, Masked>(d0, lo[m], hi[m], accumulate(sum, xd[-m], a), sum);
-            }
+            const Vec sumA = Sink::template twiceFirst<Masked, Lagged>(
+                d, m, frame, dPrev, d0, lo, hi, sumHead0, coef, a, nowOwn, sumIn, sumOut, xd);
+            if (Sink::PASSES_LAST_SUM && m == V - 1)
+                lastSum = sumA;
             if (m + 1 < V) {
                 const int up = guardIndex(m + 1, V);
                 const Vec b = where<Isa, Masked>(
@@ -796,11 +763,7 @@ private:
                 if constexpr (!PAIRS)
                     Sink::put(d + 1, up, frame, b, spare + V);
                 // Step d + 1 of vector m + 1, from step d of vector m.
-                if constexpr (FILTER) {
-                    sumOut[up] = accumulate(sumA, coef[up], b);
-                    if constexpr (Sink::template SUMS_IN_ROUND<Masked>)
-                        Sink::template putSum<Masked>(d + 1, up, frame, sumOut[up]);
-                }
+                Sink::template twiceNext<Masked>(d + 1, up, frame, sumA, coef, b, sumOut);
             }
             spare[m] = a;
             if constexpr (Masked && !has(Out, Output::everyTap))
@@ -820,31 +783,8 @@ private:
         } else {
             Sink::put(d + 1, 0, frame, b, spare + V);
         }
-        if constexpr (FILTER) {
-            sumOut[0] = accumulate(sumHead1, coef[0], b);
-            if constexpr (Sink::template SUMS_IN_ROUND<Masked>) {
-                Sink::template putSum<Masked>(d + 1, 0, frame, sumOut[0]);
-            } else if (Sink::lastSumInLastLane(frame)) {
-                // The last section's sums of steps d - 2 and d - 1, the vectors this round has
-                // just shifted for vector 0's heads: on AVX2 the shift's rotation serves the
-                // store too. Written a round late: at a phase's first round they are a phase
-                // before this one's, which has written them already, or not samples at all
-                // (the steady phase of run begins at i = 0 or 1, whose sample 0 the fill has
-                // written, after a crossing at i = 2); its last round's go out after the loop.
-                if (d - frame.lastOffset >= 2)
-                    Sink::putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
-            } else {
-                // Every lane holds a sample, and the last section's sums of both steps are
-                // taken here, once, rather than by a test in every vector's round: step d's
-                // made again from the same operands (so the same bits), step d + 1's as stored.
-                const int last = frame.sumVector;
-                const Vec up = last == 0 ? sumHead0 : sumIn[last - 1];
-                Sink::putLastSum(d - frame.lastOffset, frame,
-                           accumulate(up, Isa::load(frame.coef + last * W), spare[last]));
-                Sink::putLastSum(d + 1 - frame.lastOffset, frame, sumOut[last]);
-            }
-            partOlder = lastSum;
-        }
+        Sink::template twiceEnd<Masked>(d, frame, sumHead0, sumHead1, coef, b, lastSum,
+                                        partOlder, sumIn, sumOut, spare);
         headPrev = head1;
     }
 

@@ -2,9 +2,11 @@
 // an Output kind (SinkOf). The steps of recurrence.h hand each vector's values to their sink
 // (put) and call its writers where an output is made: the every-tap columns through the stage,
 // the last section's output for the group after, the filter's sums through the last section,
-// the correlation's samples beside the sections' outputs. The sums' arithmetic stays in the
-// steps, on the steps' own locals: in functions of the sinks it left the compiler other
-// registers and cost the filter up to 2% (docs/performance.md, "The wavefront's sinks").
+// the correlation's samples beside the sections' outputs. The steps' sums go through the sinks'
+// hooks too, on the steps' own locals passed by value: hooks that take a local the steps did
+// not pass already, or hold tests or loops the steps held, changed the compiler's registers or
+// operands' order, so the set-up, the crossing and the hand-overs keep theirs in the steps
+// (docs/performance.md, "The wavefront's sinks").
 #ifndef TOLVANE_WAVEFRONT_SINKS_H
 #define TOLVANE_WAVEFRONT_SINKS_H
 
@@ -68,6 +70,70 @@ struct SinkBase : Lanes<Isa, V> {
         TOLVANE_OPAQUE(stored);
         putLastPair(d - frame.lastOffset, frame, stored[V - 1], cur[V - 1]);
     }
+
+    // The sums entering vector 0 at step d, head with its sample in lane 0 and lastTwoBack
+    // vector V - 1's sums after step d - 2; a run with no sums has none (see FilterSink and
+    // CorrelationSink, which also take X(d) into xd[0] and the sample's square into energy).
+    template <bool Masked>
+    static TOLVANE_INLINE Vec enter(int64_t, double, Vec head, const Frame&, Vec, double&, Vec*)
+    {
+        return head;
+    }
+
+    // Vector V - 1's sums after the step before, in sums[V - 1], to partOlder for the next
+    // step's head: the filter's alone. Even assigning partOlder its own value changed the
+    // correlation's code, so the others' leave it untouched.
+    static TOLVANE_INLINE void older(Vec&, const Vec*) {}
+
+    // Vector m's sums at a single step d, up entering it and next its fresh value, from sumIn to
+    // sumOut (which may be sumIn); returns the sums entering vector m + 1.
+    template <bool Masked>
+    static TOLVANE_INLINE Vec sumOnce(int64_t, int, const Frame&, Vec, Vec, Vec, Vec up, Vec,
+                                      Vec, const Vec*, Vec*, const Vec*)
+    {
+        return up;
+    }
+
+    // stepTwice's sums of vector m at step d, from sumIn (the sums after d - 1; head those
+    // entering vector 0) to sumOut, a its fresh value and own its value after d - 1; returns
+    // what step d + 1 of vector m + 1 takes (twiceNext).
+    template <bool Masked, bool Lagged>
+    static TOLVANE_INLINE Vec twiceFirst(int64_t, int, const Frame&, Vec, Vec, const Vec (&)[V],
+                                         const Vec (&)[V], Vec, const Vec (&)[V], Vec a, Vec,
+                                         const Vec*, Vec*, const Vec*)
+    {
+        return a;
+    }
+
+    // stepTwice's sums of vector m at step d + 1, from up, what twiceFirst returned for vector
+    // m - 1, with b its fresh value, to sumOut.
+    template <bool Masked>
+    static TOLVANE_INLINE void twiceNext(int64_t, int, const Frame&, Vec, const Vec (&)[V], Vec,
+                                         Vec*)
+    {
+    }
+
+    // After stepTwice's round: vector 0's sums at step d + 1 (head1 entering it, b its fresh
+    // value), the last section's sums where the round left them, and partOlder for the next
+    // round from lastSum, vector V - 1's after step d.
+    template <bool Masked>
+    static TOLVANE_INLINE void twiceEnd(int64_t, const Frame&, Vec, Vec, const Vec (&)[V], Vec,
+                                        Vec, Vec&, const Vec*, Vec*, const Vec*)
+    {
+    }
+
+    // Whether stepTwice's next round takes vector V - 1's sums of this round's first step, for
+    // the sums entering vector 0 (twiceEnd's lastSum): the filter's. A constant, as SUMS_BEHIND.
+    static constexpr bool PASSES_LAST_SUM = false;
+
+    // Whether a masked or steady phase's last two-step round may leave the last section's
+    // sums of its steps to be written after it (putSumsBehind): the filter's, where
+    // lastSumInLastLane. A constant, so that the test folds away in the front end where it is
+    // false: a test that folds later still changed the code of the Outs without the sums.
+    template <bool Masked>
+    static constexpr bool SUMS_BEHIND = false;
+    static TOLVANE_INLINE bool lastSumInLastLane(const Frame&) { return false; }
+    static TOLVANE_INLINE void putSumsBehind(int64_t, const Frame&, Vec, const Vec*) {}
 
     // Output::everyTap: steps first .. last - 1, staged, to their sections' columns (see
     // TapsSink); no other Out stages them.
@@ -231,6 +297,80 @@ struct FilterSink : SinkBase<Isa, V, FilterSink<Isa, V, Feeds>> {
             return Isa::shiftIn(lastTwoBack, frame.first * sample);
     }
 
+    template <bool Masked>
+    static TOLVANE_INLINE Vec enter(int64_t d, double sample, Vec head, const Frame& frame,
+                                    Vec lastTwoBack, double&, Vec*)
+    {
+        return sumHead<Masked>(d, sample, head, frame, lastTwoBack);
+    }
+
+    static TOLVANE_INLINE void older(Vec& partOlder, const Vec* sums) { partOlder = sums[V - 1]; }
+
+    // The sums entering vector m + 1 are read before vector m's go out, as sumOut may be sumIn.
+    template <bool Masked>
+    static TOLVANE_INLINE Vec sumOnce(int64_t d, int m, const Frame& frame, Vec, Vec, Vec,
+                                      Vec up, Vec coef, Vec next, const Vec* sumIn, Vec* sumOut,
+                                      const Vec*)
+    {
+        const Vec sum = Base::accumulate(up, coef, next);
+        const Vec upNext = sumIn[m];
+        sumOut[m] = sum;
+        putSum<Masked>(d, m, frame, sum);
+        return upNext;
+    }
+
+    template <bool Masked, bool>
+    static TOLVANE_INLINE Vec twiceFirst(int64_t d, int m, const Frame& frame, Vec, Vec,
+                                         const Vec (&)[V], const Vec (&)[V], Vec head,
+                                         const Vec (&coef)[V], Vec a, Vec, const Vec* sumIn, Vec*,
+                                         const Vec*)
+    {
+        const Vec sum =
+            Base::accumulate(m == 0 ? head : sumIn[guardIndex(m - 1, V)], coef[m], a);
+        if constexpr (SUMS_IN_ROUND<Masked>)
+            putSum<Masked>(d, m, frame, sum);
+        return sum;
+    }
+
+    template <bool Masked>
+    static TOLVANE_INLINE void twiceNext(int64_t d, int m, const Frame& frame, Vec up,
+                                         const Vec (&coef)[V], Vec b, Vec* sumOut)
+    {
+        sumOut[m] = Base::accumulate(up, coef[m], b);
+        if constexpr (SUMS_IN_ROUND<Masked>)
+            putSum<Masked>(d, m, frame, sumOut[m]);
+    }
+
+    template <bool Masked>
+    static TOLVANE_INLINE void twiceEnd(int64_t d, const Frame& frame, Vec head0, Vec head1,
+                                        const Vec (&coef)[V], Vec b, Vec lastSum, Vec& partOlder,
+                                        const Vec* sumIn, Vec* sumOut, const Vec* spare)
+    {
+        sumOut[0] = Base::accumulate(head1, coef[0], b);
+        if constexpr (SUMS_IN_ROUND<Masked>) {
+            putSum<Masked>(d + 1, 0, frame, sumOut[0]);
+        } else if (lastSumInLastLane(frame)) {
+            // The last section's sums of steps d - 2 and d - 1, the vectors this round has
+            // just shifted for vector 0's heads: on AVX2 the shift's rotation serves the
+            // store too. Written a round late: at a phase's first round they are a phase
+            // before this one's, which has written them already, or not samples at all
+            // (the steady phase of run begins at i = 0 or 1, whose sample 0 the fill has
+            // written, after a crossing at i = 2); its last round's go out after the loop.
+            if (d - frame.lastOffset >= 2)
+                putLastSumsBehind(d, frame, partOlder, sumIn[V - 1]);
+        } else {
+            // Every lane holds a sample, and the last section's sums of both steps are
+            // taken here, once, rather than by a test in every vector's round: step d's
+            // made again from the same operands (so the same bits), step d + 1's as stored.
+            const int last = frame.sumVector;
+            const Vec up = last == 0 ? head0 : sumIn[last - 1];
+            putLastSum(d - frame.lastOffset, frame,
+                       Base::accumulate(up, Isa::load(frame.coef + last * W), spare[last]));
+            putLastSum(d + 1 - frame.lastOffset, frame, sumOut[last]);
+        }
+        partOlder = lastSum;
+    }
+
     // Vector m's partial sums after step d; the last section's, where it holds a sample, to
     // sumOut.
     template <bool Masked>
@@ -249,6 +389,17 @@ struct FilterSink : SinkBase<Isa, V, FilterSink<Isa, V, Feeds>> {
         alignas(64) double lane[W];
         Isa::store(lane, v);
         frame.sumOut[i] = lane[frame.sumLane];
+    }
+
+    static constexpr bool PASSES_LAST_SUM = true;
+    template <bool Masked>
+    static constexpr bool SUMS_BEHIND = !SUMS_IN_ROUND<Masked>;
+
+    // Those of the last round, vector V - 1's after steps d - 2 (older) and d - 1 (in sums).
+    static TOLVANE_INLINE void putSumsBehind(int64_t d, const Frame& frame, Vec older,
+                                             const Vec* sums)
+    {
+        putLastSumsBehind(d, frame, older, sums[V - 1]);
     }
 
     // Whether the last section is the last lane of the last vector, whose sums every step reads
@@ -289,12 +440,40 @@ struct CorrelationSink : SinkBase<Isa, V, CorrelationSink<Isa, V, Feeds>> {
 
     // X(d) into xd[0] from X(d - HISTORY), and the sample's square added.
     template <bool Masked>
-    static TOLVANE_INLINE void enterSample(int64_t d, const Frame& frame, double& energy, Vec* xd)
+    static TOLVANE_INLINE Vec enter(int64_t d, double, Vec head, const Frame& frame, Vec,
+                                    double& energy, Vec* xd)
     {
         const double x = sampleAt<Masked>(d, frame.x, frame);
         xd[0] = Isa::shiftIn(xd[-HISTORY], x);
         if (!Masked || d < frame.count)
             energy = energy + x * x;
+        return head;
+    }
+
+    // Each section's product with its lane's sample, X(d - m), added where it holds one.
+    template <bool Masked>
+    static TOLVANE_INLINE Vec sumOnce(int64_t, int m, const Frame&, Vec dv, Vec lo, Vec hi,
+                                      Vec up, Vec, Vec next, const Vec* sumIn, Vec* sumOut,
+                                      const Vec* xd)
+    {
+        const Vec sum = sumIn[m];
+        sumOut[m] = where<Isa, Masked>(dv, lo, hi, Base::accumulate(sum, xd[-m], next), sum);
+        return up;
+    }
+
+    // Lagged, the products of step d - 1 (own, the vector's value then) are added first.
+    template <bool Masked, bool Lagged>
+    static TOLVANE_INLINE Vec twiceFirst(int64_t, int m, const Frame&, Vec dPrev, Vec d0,
+                                         const Vec (&lo)[V], const Vec (&hi)[V], Vec,
+                                         const Vec (&)[V], Vec a, Vec own, const Vec* sumIn,
+                                         Vec* sumOut, const Vec* xd)
+    {
+        Vec sum = sumIn[m];
+        if constexpr (Lagged)
+            sum = where<Isa, Masked>(dPrev, lo[m], hi[m],
+                                     Base::accumulate(sum, xd[-1 - m], own), sum);
+        sumOut[m] = where<Isa, Masked>(d0, lo[m], hi[m], Base::accumulate(sum, xd[-m], a), sum);
+        return a;
     }
 };
 
