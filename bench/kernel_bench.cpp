@@ -102,6 +102,8 @@ AllpassPlan threadsPlan(AllpassForm form, int threads, int32_t block, int32_t or
     plan.path = allpassBestPath();
     plan.threads = threads;
     plan.block = block > 0 ? block : allpassPipelineBlock(count, threads);
+    if (form == AllpassForm::state && order >= 1)
+        plan.stretchSchedule = allpassStretchSchedule(order, threads, plan.block);
     return plan;
 }
 

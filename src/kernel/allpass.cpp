@@ -338,6 +338,16 @@ AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, i
     return count >= breakEven ? AllpassSchedule::sweep : AllpassSchedule::groups;
 }
 
+AllpassSchedule allpassStretchSchedule(int32_t order, int threads, int32_t block)
+{
+    // The stretches share the vectors out evenly (pipeline.cpp): the longest holds this many.
+    const AllpassPathInfo& best = bestRow();
+    const int64_t vectors = (static_cast<int64_t>(order) + best.lanes - 1) / best.lanes;
+    const int64_t each = (vectors + threads - 1) / threads * best.lanes;
+    return allpassScheduleFor(AllpassForm::state, best.lanes, best.group,
+                              static_cast<int32_t>(each < order ? each : order), block);
+}
+
 namespace {
 
 // allpassPlan and allpassRun, which the entries inline: called out of line, they cost a call
@@ -358,14 +368,8 @@ TOLVANE_INLINE AllpassPlan planOf(AllpassForm form, int32_t order, int32_t count
     if (form != AllpassForm::state)
         return plan;
     plan.schedule = allpassScheduleFor(form, best.lanes, best.group, order, count);
-    if (plan.threads > 1) {
-        // The stretches share the vectors out evenly (pipeline.cpp): the longest holds this many.
-        const int64_t vectors = (static_cast<int64_t>(order) + best.lanes - 1) / best.lanes;
-        const int64_t each = (vectors + plan.threads - 1) / plan.threads * best.lanes;
-        plan.stretchSchedule =
-            allpassScheduleFor(form, best.lanes, best.group,
-                               static_cast<int32_t>(each < order ? each : order), plan.block);
-    }
+    if (plan.threads > 1)
+        plan.stretchSchedule = allpassStretchSchedule(order, plan.threads, plan.block);
     return plan;
 }
 

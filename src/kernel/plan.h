@@ -79,6 +79,11 @@ inline AllpassCall allpassCorrelateCall(const double* samples, int32_t order, do
 AllpassPlan allpassPlan(AllpassForm form, int32_t order, int32_t count,
                         const KernelOptions& options);
 
+// The schedule of the state-only stretches of a call of `order` sections on the best path on
+// `threads` threads over blocks of `block` samples: the single-thread rule, for the longest
+// stretch over a whole block. Pre: order >= 1, threads >= 1, block >= 1.
+AllpassSchedule allpassStretchSchedule(int32_t order, int threads, int32_t block);
+
 // Runs call on plan: the plain loop where order <= 0 or count <= 0. Pre: plan.path available,
 // and as the call's entry.
 void allpassRun(const AllpassCall& call, const AllpassPlan& plan);
