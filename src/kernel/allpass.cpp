@@ -338,6 +338,17 @@ AllpassSchedule allpassScheduleFor(AllpassForm form, int lanes, int32_t group, i
     return count >= breakEven ? AllpassSchedule::sweep : AllpassSchedule::groups;
 }
 
+AllpassPlan allpassPlanOn(AllpassPath path, int32_t order, int32_t count)
+{
+    const AllpassPathInfo& row = allpassPathInfo(path);
+    AllpassPlan plan;
+    plan.path = path;
+    if (order >= 1 && count >= 1 && row.group >= 1)
+        plan.schedule =
+            allpassScheduleFor(AllpassForm::state, row.lanes, row.group, order, count);
+    return plan;
+}
+
 AllpassSchedule allpassStretchSchedule(int32_t order, int threads, int32_t block)
 {
     // The stretches share the vectors out evenly (pipeline.cpp): the longest holds this many.
@@ -381,9 +392,7 @@ TOLVANE_INLINE void runOn(const AllpassCall& c, const AllpassPlan& plan)
     const AllpassPathInfo& path = allpassPathInfo(plainLoop ? AllpassPath::plain : plan.path);
     switch (c.form) {
     case AllpassForm::state:
-        return plainLoop ? plain(c.samples, c.order, c.lambda, c.count, c.state)
-                         : path.cascade(c.samples, c.order, c.lambda, c.count, c.state,
-                                        plan.schedule);
+        return path.cascade(c.samples, c.order, c.lambda, c.count, c.state, plan.schedule);
     case AllpassForm::taps:
         return path.cascadeTaps(c.samples, c.order, c.lambda, c.count, c.state, c.taps,
                                 c.stride);
@@ -392,6 +401,21 @@ TOLVANE_INLINE void runOn(const AllpassCall& c, const AllpassPlan& plan)
     case AllpassForm::correlate:
         return path.correlate(c.samples, c.order, c.lambda, c.count, c.state, c.r);
     }
+}
+
+// Frame f of a frames call of frames of len samples: its samples, its state's column, and its
+// output (filter) or its sums' column (correlate). Pre: call.order >= 0.
+AllpassCall frameOf(const AllpassCall& call, std::size_t f, std::size_t len)
+{
+    const std::size_t lags = static_cast<std::size_t>(call.order) + 1;
+    AllpassCall c = call;
+    c.samples = call.samples + f * len;
+    c.state = call.state + f * lags;
+    if (call.form == AllpassForm::filter)
+        c.y = call.y + f * len;
+    else
+        c.r = call.r + f * lags;
+    return c;
 }
 
 // allpassRunPieces.
@@ -443,19 +467,9 @@ void allpassRunFrames(const AllpassCall& c, int32_t frames, const AllpassPlan& p
     }
     if (c.order < 0)
         return;
-    const std::size_t lags = static_cast<std::size_t>(c.order) + 1;
     const std::size_t len = c.count > 0 ? static_cast<std::size_t>(c.count) : 0;
-    AllpassCall one = c;
-    for (int32_t f = 0; f < frames; ++f) {
-        const std::size_t at = static_cast<std::size_t>(f);
-        one.samples = c.samples + at * len;
-        one.state = c.state + at * lags;
-        if (c.form == AllpassForm::filter)
-            one.y = c.y + at * len;
-        else
-            one.r = c.r + at * lags;
-        allpassRun(one, plan);
-    }
+    for (int32_t f = 0; f < frames; ++f)
+        runOn(frameOf(c, static_cast<std::size_t>(f), len), plan);
 }
 
 namespace {
@@ -547,33 +561,19 @@ void runFrames(AllpassCall call, std::size_t len, std::size_t frames,
 {
     if (call.order < 0 || len == 0)
         return;
-    const std::size_t lags = static_cast<std::size_t>(call.order) + 1;
-    const bool filter = call.form == AllpassForm::filter;
-    const auto at = [&](std::size_t f) {
-        AllpassCall c = call;
-        c.samples = call.samples + f * len;
-        c.state = call.state + f * lags;
-        if (filter)
-            c.y = call.y + f * len;
-        else
-            c.r = call.r + f * lags;
-        return c;
-    };
     AllpassPlan plan;
     if (len <= static_cast<std::size_t>(PIECE))
         plan = allpassPlan(call.form, call.order, static_cast<int32_t>(len), options);
     if (plan.path == AllpassPath::plain || plan.threads > 1) {
         for (std::size_t f = 0; f < frames; ++f)
-            piecesOf(at(f), static_cast<int64_t>(len), options, PIECE);
+            piecesOf(frameOf(call, f, len), static_cast<int64_t>(len), options, PIECE);
         return;
     }
     call.count = static_cast<int32_t>(len);
     const std::size_t most = static_cast<std::size_t>(PIECE) / len;
     for (std::size_t f = 0; f < frames; f += most) {
         const std::size_t n = frames - f < most ? frames - f : most;
-        AllpassCall c = at(f);
-        c.count = call.count;
-        allpassRunFrames(c, static_cast<int32_t>(n), plan);
+        allpassRunFrames(frameOf(call, f, len), static_cast<int32_t>(n), plan);
     }
 }
 
