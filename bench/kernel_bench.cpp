@@ -70,15 +70,8 @@ void planned(benchmark::State& st, const AllpassPlan& plan, int32_t order, int32
 // would choose on it.
 void cascade(benchmark::State& st, const AllpassPath* path, int32_t order, int32_t count)
 {
-    if (path != nullptr) {
-        const AllpassPathInfo& row = allpassPathInfo(*path);
-        AllpassPlan plan;
-        plan.path = *path;
-        if (order >= 1 && count >= 1 && row.group >= 1)
-            plan.schedule =
-                allpassScheduleFor(AllpassForm::state, row.lanes, row.group, order, count);
-        return planned(st, plan, order, count);
-    }
+    if (path != nullptr)
+        return planned(st, allpassPlanOn(*path, order, count), order, count);
     const std::vector<double> x = signal(static_cast<std::size_t>(count));
     std::vector<double> state(static_cast<std::size_t>(order) + 1, 0.0);
     for (auto _ : st) {

@@ -79,6 +79,11 @@ inline AllpassCall allpassCorrelateCall(const double* samples, int32_t order, do
 AllpassPlan allpassPlan(AllpassForm form, int32_t order, int32_t count,
                         const KernelOptions& options);
 
+// The plan that runs a call on `path` on the caller's thread, its state-only form on the
+// schedule the dispatcher would choose there for `order` sections over `count` samples: what
+// tests and benchmarks run each path on. Pre: path is a row of the table.
+AllpassPlan allpassPlanOn(AllpassPath path, int32_t order, int32_t count);
+
 // The schedule of the state-only stretches of a call of `order` sections on the best path on
 // `threads` threads over blocks of `block` samples: the single-thread rule, for the longest
 // stretch over a whole block. Pre: order >= 1, threads >= 1, block >= 1.

@@ -66,12 +66,9 @@ const uint64_t GUARD = 0x0123456789abcdefull;
 AllpassPlan planOn(const AllpassPathInfo& path, int order, int count,
                    const AllpassSchedule* schedule = nullptr)
 {
-    AllpassPlan plan;
-    plan.path = path.path;
+    AllpassPlan plan = allpassPlanOn(path.path, order, count);
     if (schedule != nullptr)
         plan.schedule = *schedule;
-    else if (order >= 1 && count >= 1 && path.group >= 1)
-        plan.schedule = allpassScheduleFor(AllpassForm::state, path.lanes, path.group, order, count);
     return plan;
 }
 
