@@ -202,26 +202,6 @@ Pool& pool()
     return p;
 }
 
-// The cores this process may run on, capped, at least 1: on Linux those the affinity mask of
-// the thread that first asks allows (the process's, unless the host pinned that thread; the
-// workers inherit it), since the hardware's count ignores taskset and a container's cpuset,
-// and a pipeline thread without a core of its own stalls the others. Asked once: the C++
-// runtime may read the count from the file system each time.
-int hardwareThreads()
-{
-    static const int count = [] {
-        unsigned n = std::thread::hardware_concurrency();
-#if defined(__linux__)
-        cpu_set_t allowed;
-        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-            n = static_cast<unsigned>(CPU_COUNT(&allowed));
-#endif
-        return n == 0 ? 1 : n > static_cast<unsigned>(MOST_THREADS) ? MOST_THREADS
-                                                                     : static_cast<int>(n);
-    }();
-    return count;
-}
-
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -249,9 +229,24 @@ int threadsSetting(const char* text)
     return value > MOST_THREADS ? MOST_THREADS : value;
 }
 
+// On Linux the cores the affinity mask of the thread that first asks allows (the process's,
+// unless the host pinned that thread; the workers inherit it), since the hardware's count
+// ignores taskset and a container's cpuset, and a pipeline thread without a core of its own
+// stalls the others. Asked once: the C++ runtime may read the count from the file system each
+// time.
 int workersAvailable()
 {
-    return hardwareThreads();
+    static const int count = [] {
+        unsigned n = std::thread::hardware_concurrency();
+#if defined(__linux__)
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+            n = static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+        return n == 0 ? 1 : n > static_cast<unsigned>(MOST_THREADS) ? MOST_THREADS
+                                                                     : static_cast<int>(n);
+    }();
+    return count;
 }
 
 int workersRun(int wanted, WorkersTask task, void* context)
