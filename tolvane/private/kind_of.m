@@ -3,12 +3,5 @@ function text = kind_of(v)
 % double array", "a 1 x 3 sparse logical array".
 dims = sprintf('%d x ', size(v));
 dims = dims(1:end - 3);
-attributes = '';
-if issparse(v)
-    attributes = 'sparse ';
-end
-if isnumeric(v) && ~isreal(v)
-    attributes = [attributes, 'complex '];
-end
-text = sprintf('%s %s %s%s array', article_for(dims), dims, attributes, class(v));
+text = sprintf('%s %s %s array', article_for(dims), dims, class_words(v));
 end
